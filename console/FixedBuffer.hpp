@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace console {
+
+// A byte buffer of fixed capacity that never allocates. Appends beyond the
+// capacity are cut off; callers size it for the longest text they build.
+template <std::size_t Capacity> class FixedBuffer {
+  public:
+    // Appends as much of `text` as still fits.
+    void append(std::string_view text) {
+        const std::size_t count = text.size() < room() ? text.size() : room();
+        std::memcpy(bytes_.data() + size_, text.data(), count);
+        size_ += count;
+    }
+    void append(char ch) { append(std::string_view(&ch, 1)); }
+    void clear() { size_ = 0; }
+
+    std::string_view view() const { return {bytes_.data(), size_}; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t room() const { return Capacity - size_; }
+
+  private:
+    std::array<char, Capacity> bytes_{};
+    std::size_t size_ = 0;
+};
+
+} // namespace console

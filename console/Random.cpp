@@ -1,0 +1,42 @@
+#include "console/Random.hpp"
+
+#include <ctime>
+#include <limits>
+#include <random>
+
+namespace console {
+
+namespace {
+
+std::mt19937& generator() {
+    static std::mt19937 engine;
+    return engine;
+}
+
+} // namespace
+
+void seedRandom() {
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const auto hundredths = static_cast<std::uint32_t>(now.tv_nsec / 10'000'000);
+    const auto seconds = static_cast<std::uint32_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
+    seedRandomWith(seconds * 100 + hundredths);
+}
+
+void seedRandomWith(std::uint32_t seed) { generator().seed(seed); }
+
+std::uint32_t randomBelow(std::uint32_t n) {
+    // Values at or above the largest multiple of n are drawn again, so that
+    // every remainder has the same share of the generator's range.
+    constexpr std::uint64_t range = std::uint64_t{std::numeric_limits<std::uint32_t>::max()} + 1;
+    const std::uint64_t limit = range - range % n;
+    std::uint64_t value = 0;
+    do {
+        value = generator()();
+    } while (value >= limit);
+    return static_cast<std::uint32_t>(value % n);
+}
+
+} // namespace console

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "console/FixedBuffer.hpp"
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+namespace console {
+
+// Where a check failed: a code for the source file, taken from its base name,
+// and the line number, the same from build to build.
+struct ErrorLocation {
+    std::uint16_t file;
+    std::uint16_t line;
+};
+
+// The 16-bit code of a source file: FNV-1a of its base name, folded to 16 bits.
+std::uint16_t fileCode(std::string_view path);
+
+// The location of a check site.
+ErrorLocation errorLocation(const std::source_location& site);
+
+using Report = FixedBuffer<64>;
+
+// The run-time error report: "Runtime error NNN at FFFF:LLLL." and CR LF,
+// the number in three decimal digits, the location in upper-case hexadecimal.
+Report runtimeErrorReport(int number, ErrorLocation where);
+
+} // namespace console

@@ -1,0 +1,7 @@
+#include "console/Console.hpp"
+#include "game/Game.hpp"
+
+int main() {
+    const console::Session session;
+    game::runGame();
+}
