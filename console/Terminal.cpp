@@ -48,6 +48,8 @@ TerminalModes::TerminalModes() {
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     modes.c_lflag |= ISIG;
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    // Lines end in CR LF already: the terminal adds no CR of its own.
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;

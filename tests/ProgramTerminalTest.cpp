@@ -1,0 +1,167 @@
+// The built program in a real pseudo-terminal.
+
+#include "support/Program.hpp"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::sameModes;
+using testing_support::screenLines;
+using testing_support::TerminalRun;
+
+constexpr const char* prompt = "Input 6 numbers (after each one press ENTER)";
+
+std::vector<std::string> screen(const TerminalRun& run) { return screenLines(run.output()); }
+
+TEST(TerminalGame, EchoesTypingAndTheTicketThenWaitsForAKeyLeftQueued) {
+    TerminalRun run;
+    ASSERT_TRUE(run.waitFor(prompt));
+    for (const char* number : {"5\r", "17\r", "23\r", "30\r", "41\r", "49\r"}) {
+        run.type(number);
+    }
+    ASSERT_TRUE(run.waitFor("5 17 23 30 41 49\r\n"));
+    const std::vector<std::string> expected = {"",   "ZANTIL - 6 from 49", "", prompt, "5", "17",
+                                               "23", "30", "41", "49", "5 17 23 30 41 49"};
+    auto lines = screen(run);
+    lines.resize(expected.size());
+    EXPECT_EQ(lines, expected);
+
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(run.wait(0ms).status, -1) << "the program must wait for a key";
+}
+
+TEST(TerminalGame, EndsAfterTheFinalKeyAndLeavesItQueuedAndTheModesAsFound) {
+    TerminalRun run;
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("1 2 3 4 5 6\r");
+    ASSERT_TRUE(run.waitFor("1 2 3 4 5 6\r\n1 2 3 4 5 6\r\n"));
+    std::this_thread::sleep_for(50ms);
+    run.type("q");
+    EXPECT_EQ(run.wait().status, 0);
+    EXPECT_EQ(run.queuedInput(), 1) << "the final key stays for the next reader";
+    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+}
+
+TEST(TerminalGame, EditingKeysActOnTheLine) {
+    TerminalRun run;
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("9\x7f" "1\r");             // Backspace
+    run.type("22\x13" "\x13" "2\r");     // Ctrl-S twice
+    run.type("88\x01" "3\r");            // Ctrl-A
+    run.type("77\x1b");                  // a lone Esc, then a pause
+    std::this_thread::sleep_for(200ms);
+    run.type("4\x1b[A\x1b[D\x1bOQ\r");   // arrows and F2 ignored
+    run.type("\x1a\x1c\x16\x0f\x11" "45\x7f\r"); // Ctrl-Z, Ctrl-\, Ctrl-V, Ctrl-O, Ctrl-Q ignored
+    run.type("\xc3\xa9\x7f\x04\x04\r");  // a removed two-byte character, then Ctrl-D twice
+    ASSERT_TRUE(run.waitFor("Runtime error 201 at "))
+        << "Ctrl-D brought back the removed character, which is no number";
+    auto lines = screen(run);
+    ASSERT_GE(lines.size(), 11U);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 10),
+              (std::vector<std::string>{"1", "2", "3", "4", "4", "\xc3\xa9"}));
+    EXPECT_EQ(run.wait().status, 201);
+    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+}
+
+TEST(TerminalGame, KeysTypedBeforeTheProgramIsReadyAreReadAsTyped) {
+    TerminalRun run("1 2 3\r4 5 6\r");
+    ASSERT_TRUE(run.waitFor("\r\n1 2 3 4 5 6\r\n"));
+    run.type("k");
+    EXPECT_EQ(run.wait().status, 0);
+    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+}
+
+TEST(TerminalGame, CtrlCDuringEntryEndsWithCaretCAnd255) {
+    TerminalRun run;
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("12 3");
+    ASSERT_TRUE(run.waitFor("12 3"));
+    run.type("\x03");
+    EXPECT_EQ(run.wait().status, 255);
+    EXPECT_NE(run.output().find("12 3^C\r\n"), std::string::npos);
+    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+}
+
+TEST(TerminalGame, CtrlCDuringTheFinalWaitEndsWith255) {
+    TerminalRun run;
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("1 2 3 4 5 6\r");
+    ASSERT_TRUE(run.waitFor("1 2 3 4 5 6\r\n1 2 3 4 5 6\r\n"));
+    run.type("\x03");
+    EXPECT_EQ(run.wait().status, 255);
+    EXPECT_NE(run.output().find("^C\r\n"), std::string::npos);
+    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+}
+
+TEST(TerminalGame, ABadEntryStopsWith201AndGivesTheModesBack) {
+    TerminalRun run;
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("7 50\r");
+    EXPECT_TRUE(run.waitFor("7 50\r\nRuntime error 201 at "));
+    EXPECT_EQ(run.wait().status, 201);
+    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+}
+
+TEST(TerminalGame, TerminationAndHangUpSignalsGiveTheModesBack) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        for (const bool inWait : {false, true}) {
+            TerminalRun run;
+            ASSERT_TRUE(run.waitFor(prompt));
+            if (inWait) {
+                run.type("1 2 3 4 5 6\r");
+                ASSERT_TRUE(run.waitFor("\r\n1 2 3 4 5 6\r\n"));
+            }
+            std::this_thread::sleep_for(50ms);
+            run.signal(sig);
+            const auto ending = run.wait();
+            if (sig == SIGINT) {
+                EXPECT_EQ(ending.status, 255);
+            } else {
+                EXPECT_EQ(ending.signal, sig) << "signal " << sig << (inWait ? " in the wait" : "");
+            }
+            EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()))
+                << "signal " << sig << (inWait ? " in the wait" : "");
+        }
+    }
+}
+
+TEST(TerminalGame, TheFinalWaitSleepsInsteadOfSpinning) {
+    TerminalRun run;
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("1 2 3 4 5 6\r");
+    ASSERT_TRUE(run.waitFor("\r\n1 2 3 4 5 6\r\n"));
+    std::this_thread::sleep_for(50ms);
+    const long before = run.cpuTicks();
+    int sleeping = 0;
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(20ms);
+        sleeping += run.state() == 'S' ? 1 : 0;
+    }
+    EXPECT_EQ(sleeping, 20);
+    EXPECT_LE(run.cpuTicks() - before, 1) << "a busy wait burns about 40 ticks here";
+    run.type("x");
+    EXPECT_EQ(run.wait().status, 0);
+}
+
+TEST(TerminalGame, ClosingTheTerminalEndsTheRunPromptly) {
+    for (const bool inWait : {false, true}) {
+        TerminalRun run;
+        ASSERT_TRUE(run.waitFor(prompt));
+        if (inWait) {
+            run.type("1 2 3 4 5 6\r");
+            ASSERT_TRUE(run.waitFor("\r\n1 2 3 4 5 6\r\n"));
+        } else {
+            run.type("4");
+            ASSERT_TRUE(run.waitFor("4"));
+        }
+        run.hangUp();
+        const auto ending = run.wait(1s);
+        EXPECT_TRUE(ending.signal != 0 || ending.status >= 0) << "still running after a second";
+    }
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+#include "support/Program.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vector>
+
+namespace testing_support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void execProgram() {
+    ::execl(ZANTIL_BINARY, "zantil", static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+Ending endingOf(int waitStatus) {
+    if (WIFSIGNALED(waitStatus)) {
+        return {-1, WTERMSIG(waitStatus)};
+    }
+    return {WEXITSTATUS(waitStatus), 0};
+}
+
+// Waits for `pid` until `deadline`; kills it when it is still running then.
+Ending reap(pid_t pid, Clock::time_point deadline) {
+    int waitStatus = 0;
+    while (::waitpid(pid, &waitStatus, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &waitStatus, 0);
+            return {};
+        }
+        ::usleep(2000);
+    }
+    return endingOf(waitStatus);
+}
+
+int remainingMs(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<long>(0, left.count()));
+}
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+    }
+}
+
+std::string procStatField(pid_t pid, int field) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return {};
+    }
+    std::istringstream rest(text.substr(close + 2));
+    std::string value;
+    for (int i = 3; i <= field && rest >> value; ++i) {
+    }
+    return value;
+}
+
+} // namespace
+
+PipedRun runPiped(std::string_view input, Stdin in, Stdout out, std::chrono::milliseconds limit) {
+    int toChild[2];
+    int fromChild[2];
+    check(::pipe(toChild) == 0 && ::pipe(fromChild) == 0, "pipe");
+    const pid_t pid = ::fork();
+    check(pid >= 0, "fork");
+    if (pid == 0) {
+        if (in == Stdin::pipe) {
+            ::dup2(toChild[0], STDIN_FILENO);
+        } else if (in == Stdin::devNull) {
+            ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+        } else {
+            ::close(STDIN_FILENO);
+        }
+        if (out == Stdout::devFull) {
+            ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
+        } else {
+            ::dup2(fromChild[1], STDOUT_FILENO);
+        }
+        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
+            ::close(fd);
+        }
+        execProgram();
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    if (out == Stdout::closedReader) {
+        ::close(fromChild[0]);
+        fromChild[0] = -1;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    ::fcntl(toChild[1], F_SETFL, O_NONBLOCK);
+    PipedRun run;
+    const auto deadline = Clock::now() + limit;
+    std::size_t sent = 0;
+    int writer = toChild[1];
+    if (input.empty()) {
+        ::close(writer);
+        writer = -1;
+    }
+    while ((writer >= 0 || fromChild[0] >= 0) && Clock::now() < deadline) {
+        pollfd fds[2] = {{writer, POLLOUT, 0}, {fromChild[0], POLLIN, 0}};
+        ::poll(fds, 2, remainingMs(deadline));
+        if (writer >= 0 && fds[0].revents != 0) {
+            const auto count = ::write(writer, input.data() + sent, input.size() - sent);
+            if (count > 0) {
+                sent += static_cast<std::size_t>(count);
+            }
+            if ((count < 0 && errno != EAGAIN) || sent == input.size()) {
+                ::close(writer);
+                writer = -1;
+            }
+        }
+        if (fromChild[0] >= 0 && fds[1].revents != 0) {
+            char buffer[4096];
+            const auto count = ::read(fromChild[0], buffer, sizeof buffer);
+            if (count <= 0) {
+                ::close(fromChild[0]);
+                fromChild[0] = -1;
+            } else {
+                run.out.append(buffer, static_cast<std::size_t>(count));
+            }
+        }
+        if (fromChild[0] < 0 && ::waitpid(pid, nullptr, WNOHANG | WNOWAIT) != 0) {
+            break;
+        }
+    }
+    for (const int fd : {writer, fromChild[0]}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    run.ending = reap(pid, deadline);
+    return run;
+}
+
+std::vector<std::string> screenLines(std::string_view output) {
+    // Each cell holds one character, which may take several bytes of UTF-8.
+    std::vector<std::vector<std::string>> lines(1);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        const char ch = output[i];
+        if (ch == '\r') {
+            column = 0;
+        } else if (ch == '\n') {
+            lines.emplace_back();
+        } else if (ch == '\b') {
+            column = column > 0 ? column - 1 : 0;
+        } else if ((static_cast<unsigned char>(ch) & 0xC0) == 0x80 && column > 0) {
+            lines.back()[column - 1] += ch;
+        } else {
+            auto& cells = lines.back();
+            if (cells.size() <= column) {
+                cells.resize(column + 1, " ");
+            }
+            cells[column++] = std::string(1, ch);
+        }
+    }
+    std::vector<std::string> screen;
+    for (const auto& cells : lines) {
+        std::string line;
+        for (const std::string& cell : cells) {
+            line += cell;
+        }
+        screen.push_back(line.erase(line.find_last_not_of(' ') + 1));
+    }
+    return screen;
+}
+
+TerminalRun::TerminalRun(std::string_view typeahead) {
+    check(::openpty(&master_, &slave_, nullptr, nullptr, nullptr) == 0, "openpty");
+    check(::tcgetattr(slave_, &before_) == 0, "tcgetattr");
+    if (!typeahead.empty()) {
+        type(typeahead);
+        ::usleep(20000);
+    }
+    pid_ = ::fork();
+    check(pid_ >= 0, "fork");
+    if (pid_ == 0) {
+        ::close(master_);
+        const int slave = ::dup(slave_);
+        ::close(slave_);
+        if (::login_tty(slave) != 0) {
+            ::_exit(126);
+        }
+        execProgram();
+    }
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+}
+
+TerminalRun::~TerminalRun() {
+    if (!reaped_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    for (const int fd : {master_, slave_}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+void TerminalRun::type(std::string_view keys) {
+    while (!keys.empty()) {
+        const auto count = ::write(master_, keys.data(), keys.size());
+        if (count > 0) {
+            keys.remove_prefix(static_cast<std::size_t>(count));
+        } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
+            return;
+        }
+    }
+}
+
+void TerminalRun::drain(std::chrono::milliseconds limit) {
+    pollfd fd{master_, POLLIN, 0};
+    if (master_ < 0 || ::poll(&fd, 1, static_cast<int>(limit.count())) <= 0) {
+        return;
+    }
+    char buffer[4096];
+    for (;;) {
+        const auto count = ::read(master_, buffer, sizeof buffer);
+        if (count <= 0) {
+            return;
+        }
+        output_.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+bool TerminalRun::waitFor(std::string_view text, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (output_.find(text) == std::string::npos) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        drain(std::chrono::milliseconds(std::min(remainingMs(deadline), 50)));
+    }
+    return true;
+}
+
+Ending TerminalRun::wait(std::chrono::milliseconds limit) {
+    if (!reaped_) {
+        const auto deadline = Clock::now() + limit;
+        int waitStatus = 0;
+        pid_t done = 0;
+        while ((done = ::waitpid(pid_, &waitStatus, WNOHANG)) == 0 && Clock::now() < deadline) {
+            drain(5ms);
+        }
+        if (done == pid_) {
+            ending_ = endingOf(waitStatus);
+        } else {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            ending_ = {};
+        }
+        reaped_ = true;
+        drain(0ms);
+    }
+    return ending_;
+}
+
+void TerminalRun::signal(int sig) const { ::kill(pid_, sig); }
+
+void TerminalRun::hangUp() {
+    ::close(master_);
+    master_ = -1;
+    ::close(slave_);
+    slave_ = -1;
+}
+
+termios TerminalRun::modes() const {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    return now;
+}
+
+int TerminalRun::queuedInput() const {
+    int count = 0;
+    ::ioctl(slave_, FIONREAD, &count);
+    return count;
+}
+
+long TerminalRun::cpuTicks() const {
+    return std::stol("0" + procStatField(pid_, 14)) + std::stol("0" + procStatField(pid_, 15));
+}
+
+char TerminalRun::state() const {
+    const std::string state = procStatField(pid_, 3);
+    return state.empty() ? '?' : state.front();
+}
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+} // namespace testing_support

@@ -1,0 +1,94 @@
+#pragma once
+
+// Runs the built program as a child process, through pipes or in a real
+// pseudo-terminal, for the end-to-end tests.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <termios.h>
+#include <vector>
+
+namespace testing_support {
+
+using namespace std::chrono_literals;
+
+// How a child ended: its exit status, or the signal that ended it.
+struct Ending {
+    int status = -1;
+    int signal = 0;
+    bool exited() const { return signal == 0 && status >= 0; }
+};
+
+struct PipedRun {
+    std::string out;
+    Ending ending;
+};
+
+// Where standard input and output of a piped run come from and go to.
+enum class Stdin { pipe, devNull, closed };
+enum class Stdout { pipe, devFull, closedReader };
+
+// Runs the program with `input` fed through a pipe (then closed) and its
+// standard output collected; gives up after `limit`.
+PipedRun runPiped(std::string_view input, Stdin in = Stdin::pipe, Stdout out = Stdout::pipe,
+                  std::chrono::milliseconds limit = 10s);
+
+// The screen that a run of terminal output leaves: lines as they stand after
+// CR, LF and backspace have moved the cursor. Trailing blanks are cut.
+std::vector<std::string> screenLines(std::string_view output);
+
+// The program running in a pseudo-terminal of its own. The test holds both
+// ends, so the terminal outlives the program and its modes and input queue can
+// be looked at after it has ended.
+class TerminalRun {
+  public:
+    // Starts the program on a new terminal; `typeahead` is queued on it before
+    // the program starts.
+    explicit TerminalRun(std::string_view typeahead = {});
+    ~TerminalRun();
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    // Types bytes as a keyboard would.
+    void type(std::string_view keys);
+    // Collects output until it holds `text` or `limit` passed; gives
+    // whether it did.
+    bool waitFor(std::string_view text, std::chrono::milliseconds limit = 5s);
+    // Everything the program has written so far.
+    const std::string& output() const { return output_; }
+    // Waits for the program to end; a still running program after `limit`
+    // is killed and reported as status -1.
+    Ending wait(std::chrono::milliseconds limit = 5s);
+    // Sends a signal to the program.
+    void signal(int sig) const;
+    // Closes the terminal's controlling side, as a closed terminal window does.
+    void hangUp();
+    // Modes of the terminal now, and as they were before the program started.
+    termios modes() const;
+    const termios& modesBefore() const { return before_; }
+    // Bytes still waiting in the terminal's input queue.
+    int queuedInput() const;
+    // Processor time the program has used, in clock ticks.
+    long cpuTicks() const;
+    // The program's scheduler state letter (R running, S sleeping, ...).
+    char state() const;
+    pid_t pid() const { return pid_; }
+
+  private:
+    void drain(std::chrono::milliseconds limit);
+
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    Ending ending_;
+    termios before_{};
+    std::string output_;
+};
+
+// True when both sets of terminal modes are the same in every field.
+bool sameModes(const termios& a, const termios& b);
+
+} // namespace testing_support
