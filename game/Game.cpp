@@ -2,6 +2,8 @@
 
 #include "console/Console.hpp"
 #include "console/Random.hpp"
+#include "game/Draw.hpp"
+#include "game/Score.hpp"
 
 #include <string_view>
 
@@ -11,6 +13,8 @@ namespace {
 
 // The game's state: written by the sequence below, which owns it.
 Ticket ticket;
+Draw draw;
+MatchCount hits;
 
 void writeLine(std::string_view text) {
     console::writeText(text);
@@ -47,6 +51,14 @@ void runGame() {
     writeLine("Input 6 numbers (after each one press ENTER)");
     readTicket(ticket);
     writeNumberLine(ticket);
+    drawNumbers(draw);
+    hits = MatchCount(0);
+    writeLine("");
+    repairDraw(draw);
+    writeNumberLine(draw);
+    countMatches(ticket, draw, hits);
+    writeLine("");
+    writeLine(verdictLine(hits));
     while (!console::keyWaiting()) {
         console::sleepUntilInput();
     }

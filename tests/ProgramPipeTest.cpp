@@ -1,5 +1,6 @@
 // The built program with standard input and output on pipes and files.
 
+#include "support/Dialogue.hpp"
 #include "support/Program.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 
 namespace {
 
+using testing_support::expectedVerdict;
+using testing_support::numberLine;
 using testing_support::PipedRun;
 using testing_support::runPiped;
 using testing_support::Stdin;
@@ -25,12 +28,23 @@ std::string echoLine(const PipedRun& run) {
     return run.out.substr(opening.size(), end - opening.size());
 }
 
-TEST(PipedGame, WritesTheOpeningThenEchoesTheTicketAsANumberLine) {
-    const PipedRun run = runPiped("5\n17\n23\n30\n41\n49\n");
-    EXPECT_EQ(run.out.substr(0, opening.size()), opening);
-    EXPECT_EQ(echoLine(run), "5 17 23 30 41 49");
-    EXPECT_TRUE(run.ending.exited());
-    EXPECT_EQ(run.ending.status, 0) << "end of input ends the final wait";
+TEST(PipedGame, PlaysAWholeGameLineByLine) {
+    for (int game = 0; game < 20; ++game) {
+        const PipedRun run = runPiped("5\n17\n23\n30\n41\n49\n");
+        const auto lines = testing_support::splitLines(run.out);
+        ASSERT_EQ(lines.size(), 9U) << run.out;
+        EXPECT_EQ(run.out.substr(0, opening.size()), opening);
+        EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n") << "the cursor ends on a line of its own";
+        EXPECT_EQ(lines[4], "5 17 23 30 41 49");
+        EXPECT_EQ(lines[5], "");
+        const auto draw = numberLine(lines[6]);
+        ASSERT_TRUE(draw) << lines[6];
+        EXPECT_TRUE(std::all_of(draw->begin(), draw->end(), [](int n) { return n >= 1 && n <= 49; }));
+        EXPECT_EQ(lines[7], "");
+        EXPECT_EQ(lines[8], expectedVerdict({5, 17, 23, 30, 41, 49}, *draw));
+        EXPECT_TRUE(run.ending.exited());
+        EXPECT_EQ(run.ending.status, 0) << "end of input ends the final wait";
+    }
 }
 
 TEST(PipedGame, EchoesTheTicketInNumberLineFormWhateverTheSpacing) {

@@ -1,5 +1,6 @@
 // The built program in a real pseudo-terminal.
 
+#include "support/Dialogue.hpp"
 #include "support/Program.hpp"
 
 #include <csignal>
@@ -23,12 +24,18 @@ TEST(TerminalGame, EchoesTypingAndTheTicketThenWaitsForAKeyLeftQueued) {
     for (const char* number : {"5\r", "17\r", "23\r", "30\r", "41\r", "49\r"}) {
         run.type(number);
     }
-    ASSERT_TRUE(run.waitFor("5 17 23 30 41 49\r\n"));
+    ASSERT_TRUE(run.waitFor("5 17 23 30 41 49\r\n\r\n"));
+    ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
+    const auto lines = screen(run);
+    ASSERT_EQ(lines.size(), 16U) << run.output();
     const std::vector<std::string> expected = {"",   "ZANTIL - 6 from 49", "", prompt, "5", "17",
-                                               "23", "30", "41", "49", "5 17 23 30 41 49"};
-    auto lines = screen(run);
-    lines.resize(expected.size());
-    EXPECT_EQ(lines, expected);
+                                               "23", "30", "41", "49", "5 17 23 30 41 49", ""};
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12), expected);
+    const auto draw = testing_support::numberLine(lines[12]);
+    ASSERT_TRUE(draw) << lines[12];
+    EXPECT_EQ(lines[13], "");
+    EXPECT_EQ(lines[14], testing_support::expectedVerdict({5, 17, 23, 30, 41, 49}, *draw));
+    EXPECT_EQ(lines[15], "") << "the cursor stands at the start of line 16";
 
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(run.wait(0ms).status, -1) << "the program must wait for a key";
@@ -39,6 +46,7 @@ TEST(TerminalGame, EndsAfterTheFinalKeyAndLeavesItQueuedAndTheModesAsFound) {
     ASSERT_TRUE(run.waitFor(prompt));
     run.type("1 2 3 4 5 6\r");
     ASSERT_TRUE(run.waitFor("1 2 3 4 5 6\r\n1 2 3 4 5 6\r\n"));
+    ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
     std::this_thread::sleep_for(50ms);
     run.type("q");
     EXPECT_EQ(run.wait().status, 0);
@@ -69,7 +77,7 @@ TEST(TerminalGame, EditingKeysActOnTheLine) {
 
 TEST(TerminalGame, KeysTypedBeforeTheProgramIsReadyAreReadAsTyped) {
     TerminalRun run("1 2 3\r4 5 6\r");
-    ASSERT_TRUE(run.waitFor("\r\n1 2 3 4 5 6\r\n"));
+    ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
     run.type("k");
     EXPECT_EQ(run.wait().status, 0);
     EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
@@ -91,6 +99,7 @@ TEST(TerminalGame, CtrlCDuringTheFinalWaitEndsWith255) {
     ASSERT_TRUE(run.waitFor(prompt));
     run.type("1 2 3 4 5 6\r");
     ASSERT_TRUE(run.waitFor("1 2 3 4 5 6\r\n1 2 3 4 5 6\r\n"));
+    ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
     run.type("\x03");
     EXPECT_EQ(run.wait().status, 255);
     EXPECT_NE(run.output().find("^C\r\n"), std::string::npos);
@@ -113,7 +122,7 @@ TEST(TerminalGame, TerminationAndHangUpSignalsGiveTheModesBack) {
             ASSERT_TRUE(run.waitFor(prompt));
             if (inWait) {
                 run.type("1 2 3 4 5 6\r");
-                ASSERT_TRUE(run.waitFor("\r\n1 2 3 4 5 6\r\n"));
+                ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
             }
             std::this_thread::sleep_for(50ms);
             run.signal(sig);
@@ -133,7 +142,7 @@ TEST(TerminalGame, TheFinalWaitSleepsInsteadOfSpinning) {
     TerminalRun run;
     ASSERT_TRUE(run.waitFor(prompt));
     run.type("1 2 3 4 5 6\r");
-    ASSERT_TRUE(run.waitFor("\r\n1 2 3 4 5 6\r\n"));
+    ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
     std::this_thread::sleep_for(50ms);
     const long before = run.cpuTicks();
     int sleeping = 0;
@@ -153,7 +162,7 @@ TEST(TerminalGame, ClosingTheTerminalEndsTheRunPromptly) {
         ASSERT_TRUE(run.waitFor(prompt));
         if (inWait) {
             run.type("1 2 3 4 5 6\r");
-            ASSERT_TRUE(run.waitFor("\r\n1 2 3 4 5 6\r\n"));
+            ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
         } else {
             run.type("4");
             ASSERT_TRUE(run.waitFor("4"));

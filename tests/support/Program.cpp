@@ -244,8 +244,14 @@ void TerminalRun::drain(std::chrono::milliseconds limit) {
 }
 
 bool TerminalRun::waitFor(std::string_view text, std::chrono::milliseconds limit) {
+    return waitUntil([text](const std::string& out) { return out.find(text) != std::string::npos; },
+                     limit);
+}
+
+bool TerminalRun::waitUntil(const std::function<bool(const std::string&)>& done,
+                            std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
-    while (output_.find(text) == std::string::npos) {
+    while (!done(output_)) {
         if (Clock::now() >= deadline) {
             return false;
         }

@@ -4,6 +4,7 @@
 // pseudo-terminal, for the end-to-end tests.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -56,6 +57,9 @@ class TerminalRun {
     // Collects output until it holds `text` or `limit` passed; gives
     // whether it did.
     bool waitFor(std::string_view text, std::chrono::milliseconds limit = 5s);
+    // Collects output until `done` holds for it or `limit` passed.
+    bool waitUntil(const std::function<bool(const std::string&)>& done,
+                   std::chrono::milliseconds limit = 5s);
     // Everything the program has written so far.
     const std::string& output() const { return output_; }
     // Waits for the program to end; a still running program after `limit`

@@ -1,0 +1,62 @@
+#include "support/Dialogue.hpp"
+
+#include "game/Score.hpp"
+
+#include <algorithm>
+
+namespace testing_support {
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto end = text.find("\r\n");
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+    }
+    return lines;
+}
+
+std::optional<std::array<int, 6>> numberLine(std::string_view line) {
+    std::array<int, 6> numbers{};
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const auto end = std::min(line.find(' '), line.size());
+        const std::string_view digits = line.substr(0, end);
+        if (digits.empty() || digits.size() > 2 || digits.front() == '0' ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::nullopt;
+        }
+        numbers[i] = std::stoi(std::string(digits));
+        line.remove_prefix(end);
+        if (i + 1 < numbers.size()) {
+            if (line.empty()) {
+                return std::nullopt;
+            }
+            line.remove_prefix(1);
+        }
+    }
+    if (!line.empty()) {
+        return std::nullopt;
+    }
+    return numbers;
+}
+
+std::string expectedVerdict(const std::array<int, 6>& ticket, const std::array<int, 6>& draw) {
+    const auto hits = std::count_if(ticket.begin(), ticket.end(), [&](int entry) {
+        return std::find(draw.begin(), draw.end(), entry) != draw.end();
+    });
+    return std::string(game::verdictLine(game::MatchCount(static_cast<std::int32_t>(hits))));
+}
+
+bool hasVerdict(std::string_view output) {
+    for (std::int32_t count = 0; count <= 6; ++count) {
+        std::string line = "\r\n";
+        line += game::verdictLine(game::MatchCount(count));
+        line += "\r\n";
+        if (output.find(line) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace testing_support
