@@ -112,7 +112,9 @@ std::size_t StreamInput::fetch(char* into, std::size_t room) {
     }
 }
 
-void giveBack() { terminal::TerminalModes::restore(); }
+void giveBack() {
+    terminal::TerminalModes::restore();
+}
 
 void flushStatement() {
     if (!statement.empty() && !terminal::writeOutput(statement.view()) && recordedError == 0) {
@@ -141,7 +143,7 @@ void honourSignals() {
     }
 }
 
-[[noreturn]] void stopWithError(int number, const std::source_location& site) {
+[[noreturn]] void stopWithError(int number, const CheckSite& site) {
     flushStatement();
     terminal::writeOutput(runtimeErrorReport(number, errorLocation(site)).view());
     giveBack();
@@ -158,7 +160,9 @@ Session::Session() {
     keyboard = modes.taken() ? static_cast<ByteSource*>(&terminalKeyboard) : &streamInput;
 }
 
-Session::~Session() { giveBack(); }
+Session::~Session() {
+    giveBack();
+}
 
 void writeText(std::string_view text) {
     while (text.size() > statement.room()) {
@@ -170,7 +174,9 @@ void writeText(std::string_view text) {
     statement.append(text);
 }
 
-void writeChar(char ch) { writeText(std::string_view(&ch, 1)); }
+void writeChar(char ch) {
+    writeText(std::string_view(&ch, 1));
+}
 
 void writeNumber(std::int32_t value) {
     char digits[12];
@@ -223,15 +229,14 @@ void sleepUntilInput() {
     honourSignals();
 }
 
-std::int32_t checkRange(std::int32_t value, std::int32_t low, std::int32_t high,
-                        std::source_location site) {
+std::int32_t checkRange(std::int32_t value, std::int32_t low, std::int32_t high, CheckSite site) {
     if (value < low || value > high) {
         stopWithError(rangeCheckFailed, site);
     }
     return value;
 }
 
-void checkIo(std::source_location site) {
+void checkIo(CheckSite site) {
     if (recordedError != 0) {
         stopWithError(recordedError, site);
     }

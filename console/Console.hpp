@@ -5,8 +5,9 @@
 // of the run. A write statement is a run of write calls ended by endLine(); a
 // read or write statement ends with checkIo().
 
+#include "console/RunError.hpp"
+
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace console {
@@ -59,9 +60,9 @@ void sleepUntilInput();
 // Gives `value` when it lies in low..high; otherwise ends the run with
 // error 201 at `site`.
 std::int32_t checkRange(std::int32_t value, std::int32_t low, std::int32_t high,
-                        std::source_location site = std::source_location::current());
+                        CheckSite site = CheckSite::here());
 // Ends the run with the recorded input/output error at `site`, if one is recorded.
-void checkIo(std::source_location site = std::source_location::current());
+void checkIo(CheckSite site = CheckSite::here());
 
 // Ends the run with `status`, unless a break was requested: then "^C" is
 // written and the status is 255. The terminal is given back first.

@@ -7,7 +7,9 @@ namespace {
 // Longest escape sequence taken whole; a longer one is dropped byte by byte.
 constexpr std::uint8_t maxSequence = 32;
 
-Key keyOf(KeyKind kind) { return Key{kind, {}, 0}; }
+Key keyOf(KeyKind kind) {
+    return Key{kind, {}, 0};
+}
 
 Key controlKey(unsigned char byte) {
     switch (byte) {

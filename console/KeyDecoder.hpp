@@ -9,13 +9,13 @@ namespace console {
 
 // What a key does to the line being edited.
 enum class KeyKind {
-    character, // a printable character, one to four bytes of UTF-8
-    enter,     // CR or LF
+    character,  // a printable character, one to four bytes of UTF-8
+    enter,      // CR or LF
     removeLast, // Backspace (BS or DEL) and Ctrl-S
-    removeAll, // a lone Esc and Ctrl-A
-    recallOne, // Ctrl-D
-    recallAll, // Ctrl-F
-    ignored,   // other control keys, and extended keys sent as escape sequences
+    removeAll,  // a lone Esc and Ctrl-A
+    recallOne,  // Ctrl-D
+    recallAll,  // Ctrl-F
+    ignored,    // other control keys, and extended keys sent as escape sequences
 };
 
 struct Key {

@@ -6,7 +6,9 @@ namespace console {
 
 namespace {
 
-constexpr bool isBlank(char ch) { return static_cast<unsigned char>(ch) <= 32; }
+constexpr bool isBlank(char ch) {
+    return static_cast<unsigned char>(ch) <= 32;
+}
 
 int digitValue(char ch, int base) {
     int value = 99;
@@ -44,7 +46,8 @@ std::optional<std::int32_t> parseNumber(std::string_view run) {
         if (digit < 0) {
             return std::nullopt;
         }
-        magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        magnitude =
+            magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
         if (magnitude > limit) {
             return std::nullopt;
         }

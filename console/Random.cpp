@@ -21,11 +21,14 @@ void seedRandom() {
     std::tm local{};
     localtime_r(&now.tv_sec, &local);
     const auto hundredths = static_cast<std::uint32_t>(now.tv_nsec / 10'000'000);
-    const auto seconds = static_cast<std::uint32_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
+    const auto seconds =
+        static_cast<std::uint32_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
     seedRandomWith(seconds * 100 + hundredths);
 }
 
-void seedRandomWith(std::uint32_t seed) { generator().seed(seed); }
+void seedRandomWith(std::uint32_t seed) {
+    generator().seed(seed);
+}
 
 std::uint32_t randomBelow(std::uint32_t n) {
     // Values at or above the largest multiple of n are drawn again, so that

@@ -25,8 +25,8 @@ std::uint16_t fileCode(std::string_view path) {
     return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFU));
 }
 
-ErrorLocation errorLocation(const std::source_location& site) {
-    return {fileCode(site.file_name()), static_cast<std::uint16_t>(site.line())};
+ErrorLocation errorLocation(const CheckSite& site) {
+    return {fileCode(site.file), static_cast<std::uint16_t>(site.line)};
 }
 
 Report runtimeErrorReport(int number, ErrorLocation where) {

@@ -3,10 +3,21 @@
 #include "console/FixedBuffer.hpp"
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace console {
+
+// A place in the source code where a check is made. Taken as a default
+// argument, here() names the line that calls the checking function.
+struct CheckSite {
+    const char* file;
+    unsigned line;
+
+    static constexpr CheckSite here(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+        return {file, line};
+    }
+};
 
 // Where a check failed: a code for the source file, taken from its base name,
 // and the line number, the same from build to build.
@@ -19,7 +30,7 @@ struct ErrorLocation {
 std::uint16_t fileCode(std::string_view path);
 
 // The location of a check site.
-ErrorLocation errorLocation(const std::source_location& site);
+ErrorLocation errorLocation(const CheckSite& site);
 
 using Report = FixedBuffer<64>;
 

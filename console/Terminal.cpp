@@ -61,7 +61,9 @@ TerminalModes::TerminalModes() {
     taken_ = true;
 }
 
-TerminalModes::~TerminalModes() { restore(); }
+TerminalModes::~TerminalModes() {
+    restore();
+}
 
 void TerminalModes::restore() {
     if (modesTaken != 0) {
@@ -92,7 +94,9 @@ void installSignalHandlers() {
     ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-int pendingSignal() { return recordedSignal; }
+int pendingSignal() {
+    return recordedSignal;
+}
 
 void dieBySignal(int signal) {
     ::signal(signal, SIG_DFL);
@@ -168,6 +172,8 @@ void writeEcho(std::string_view bytes) {
     }
 }
 
-void discardInput() { ::tcflush(STDIN_FILENO, TCIFLUSH); }
+void discardInput() {
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
 
 } // namespace console::terminal

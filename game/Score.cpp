@@ -28,7 +28,8 @@ void countMatches(const Ticket& ticket, const Draw& draw, MatchCount& hits) {
 }
 
 std::string_view verdictLine(MatchCount count) {
-    const auto index = console::checkRange(count.value(), 0, static_cast<std::int32_t>(verdicts.size()) - 1);
+    const auto index =
+        console::checkRange(count.value(), 0, static_cast<std::int32_t>(verdicts.size()) - 1);
     return verdicts[static_cast<std::size_t>(index)];
 }
 

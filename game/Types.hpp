@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
 
 namespace game {
 
@@ -14,8 +13,7 @@ namespace game {
 template <std::int32_t Low, std::int32_t High> class RangedByte {
   public:
     RangedByte() = default;
-    explicit RangedByte(std::int32_t value,
-                        std::source_location site = std::source_location::current())
+    explicit RangedByte(std::int32_t value, console::CheckSite site = console::CheckSite::here())
         : value_(static_cast<std::int8_t>(console::checkRange(value, Low, High, site))) {}
 
     std::int32_t value() const { return value_; }

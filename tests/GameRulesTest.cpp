@@ -19,7 +19,8 @@ using Values = std::array<int, 6>;
 
 game::Numbers numbers(const Values& values) {
     game::Numbers out;
-    std::transform(values.begin(), values.end(), out.begin(), [](int v) { return LotteryNumber(v); });
+    std::transform(values.begin(), values.end(), out.begin(),
+                   [](int v) { return LotteryNumber(v); });
     return out;
 }
 
@@ -36,16 +37,16 @@ TEST(RepairDraw, GivesTheStatedResultForEachExample) {
         Values repaired;
     };
     const Case cases[] = {
-        {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},        // six different numbers stay
-        {{25, 3, 25, 4, 5, 6}, {25, 3, 25, 4, 5, 6}},    // two 25s stay two 25s
-        {{10, 10, 3, 4, 5, 6}, {40, 10, 3, 4, 5, 6}},    // the earlier of a pair is mirrored
-        {{7, 1, 2, 3, 4, 7}, {43, 1, 2, 3, 4, 7}},       // wherever the two slots stand
-        {{10, 10, 40, 4, 5, 6}, {40, 10, 10, 4, 5, 6}},  // a repair makes a repeat that stays
-        {{7, 7, 7, 1, 2, 3}, {43, 43, 7, 1, 2, 3}},      // three equal numbers
-        {{10, 10, 3, 4, 5, 40}, {40, 10, 3, 4, 5, 10}},  // the mirror is already drawn
-        {{1, 2, 3, 10, 40, 10}, {1, 2, 3, 40, 10, 40}},  // every slot meets all five others
+        {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},       // six different numbers stay
+        {{25, 3, 25, 4, 5, 6}, {25, 3, 25, 4, 5, 6}},   // two 25s stay two 25s
+        {{10, 10, 3, 4, 5, 6}, {40, 10, 3, 4, 5, 6}},   // the earlier of a pair is mirrored
+        {{7, 1, 2, 3, 4, 7}, {43, 1, 2, 3, 4, 7}},      // wherever the two slots stand
+        {{10, 10, 40, 4, 5, 6}, {40, 10, 10, 4, 5, 6}}, // a repair makes a repeat that stays
+        {{7, 7, 7, 1, 2, 3}, {43, 43, 7, 1, 2, 3}},     // three equal numbers
+        {{10, 10, 3, 4, 5, 40}, {40, 10, 3, 4, 5, 10}}, // the mirror is already drawn
+        {{1, 2, 3, 10, 40, 10}, {1, 2, 3, 40, 10, 40}}, // every slot meets all five others
         {{10, 33, 47, 17, 33, 2}, {10, 17, 47, 33, 17, 2}},
-        {{1, 49, 1, 49, 5, 6}, {49, 1, 49, 1, 5, 6}},    // two pairs of one class swap
+        {{1, 49, 1, 49, 5, 6}, {49, 1, 49, 1, 5, 6}}, // two pairs of one class swap
         {{25, 25, 25, 25, 25, 25}, {25, 25, 25, 25, 25, 25}},
     };
     for (const Case& c : cases) {
@@ -65,14 +66,23 @@ TEST(CountMatches, CountsEachTicketEntryAtMostOnceAgainstTheRepairedDraw) {
     const Case cases[] = {
         {{7, 7, 1, 2, 3, 4}, {7, 10, 11, 12, 13, 14}, 2, "I`m sorry... 2 ot 6. Forget it."},
         {{5, 6, 8, 9, 11, 12}, {5, 5, 40, 41, 42, 43}, 1, "Wow! You got a whole 1 out of 6!!!"},
-        {{7, 7, 7, 7, 7, 7}, {1, 2, 3, 4, 5, 7}, 6,
+        {{7, 7, 7, 7, 7, 7},
+         {1, 2, 3, 4, 5, 7},
+         6,
          "Congratulations!!! - 6 out of 6 !!! You Won!!! It really is your lucky day!"},
-        {{1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}, 6,
+        {{1, 2, 3, 4, 5, 6},
+         {6, 5, 4, 3, 2, 1},
+         6,
          "Congratulations!!! - 6 out of 6 !!! You Won!!! It really is your lucky day!"},
-        {{1, 2, 3, 4, 5, 9}, {1, 2, 3, 4, 5, 6}, 5,
+        {{1, 2, 3, 4, 5, 9},
+         {1, 2, 3, 4, 5, 6},
+         5,
          "Bravo!!! - 5 ot 6 !!! You should try your luck in reallity."},
         {{1, 2, 3, 4, 8, 9}, {1, 2, 3, 4, 5, 6}, 4, "Bravo!! - 4 ot 6 !! Ain`t bad but try again."},
-        {{1, 2, 3, 7, 8, 9}, {1, 2, 3, 4, 5, 6}, 3, "Bravo! - 3 ot 6 ! You lose anything but time."},
+        {{1, 2, 3, 7, 8, 9},
+         {1, 2, 3, 4, 5, 6},
+         3,
+         "Bravo! - 3 ot 6 ! You lose anything but time."},
         {{10, 11, 12, 13, 14, 15}, {1, 2, 3, 4, 5, 6}, 0, "Too bad! You got nothing this time!"},
     };
     for (const Case& c : cases) {

@@ -70,35 +70,64 @@ std::string caseName(const ::testing::TestParamInfo<EditCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditLine,
-    ::testing::Values(
-        EditCase{"plain", "12 7\r", "12 7", "12 7\r\n"},
-        EditCase{"LF ends a line too", "5\n", "5", "5\r\n"},
-        EditCase{"backspace DEL", "123\x7f\r", "12", "123\b \b\r\n"},
-        EditCase{"backspace BS", "123\b\r", "12", "123\b \b\r\n"},
-        EditCase{"Ctrl-S removes the last", "123\x13\r", "12", "123\b \b\r\n"},
-        EditCase{"backspace on an empty line", "\x7f" "4\r", "4", "4\r\n"},
-        EditCase{"Ctrl-A removes all", "12\x01" "3\r", "3", "12\b \b\b \b3\r\n"},
-        EditCase{"lone Esc removes all", std::string("12\x1b") + pause + "3\r", "3",
-                 "12\b \b\b \b3\r\n"},
-        EditCase{"Esc Esc: the first is lone", std::string("12\x1b\x1b") + pause + "3\r", "3",
-                 "12\b \b\b \b3\r\n"},
-        EditCase{"Ctrl-D brings back a removed character", "123\x7f\x7f\x04\r", "12",
-                 "123\b \b\b \b2\r\n"},
-        EditCase{"Ctrl-F brings back all removed", "123\x01\x06\r", "123",
-                 "123\b \b\b \b\b \b123\r\n"},
-        EditCase{"Ctrl-D past the text does nothing", "12\x04\r", "12", "12\r\n"},
-        EditCase{"typing over removed text keeps the rest for recall", "123\x01" "9\x06\r", "923",
-                 "123\b \b\b \b\b \b923\r\n"},
-        EditCase{"arrow keys are ignored whole", "1\x1b[A\x1b[D\x1bOP" "2\r", "12", "12\r\n"},
-        EditCase{"a sequence with parameters", "1\x1b[1;5C\x1b[15~\x1b[200~" "2\r", "12", "12\r\n"},
-        EditCase{"Linux console function keys", "1\x1b[[A" "2\r", "12", "12\r\n"},
-        EditCase{"Alt and a key is ignored whole", "1\x1b" "x2\r", "12", "12\r\n"},
-        EditCase{"other control keys are ignored", "1\x1a\x1c\x16\x0f\x11\t\x02\x00" "2\r"s, "12",
-                 "12\r\n"},
-        EditCase{"a UTF-8 character is echoed and removed whole", "1\xc3\xa9\x7f" "2\r", "12",
-                 "1\xc3\xa9\b \b" "2\r\n"},
-        EditCase{"four-byte UTF-8", "\xf0\x9f\x8e\xb2\r", "\xf0\x9f\x8e\xb2", "\xf0\x9f\x8e\xb2\r\n"},
-        EditCase{"broken UTF-8 is dropped", "1\xc3" "2\xa9\xff\r", "12", "12\r\n"}),
+    ::testing::Values(EditCase{"plain", "12 7\r", "12 7", "12 7\r\n"},
+                      EditCase{"LF ends a line too", "5\n", "5", "5\r\n"},
+                      EditCase{"backspace DEL", "123\x7f\r", "12", "123\b \b\r\n"},
+                      EditCase{"backspace BS", "123\b\r", "12", "123\b \b\r\n"},
+                      EditCase{"Ctrl-S removes the last", "123\x13\r", "12", "123\b \b\r\n"},
+                      EditCase{"backspace on an empty line",
+                               "\x7f"
+                               "4\r",
+                               "4", "4\r\n"},
+                      EditCase{"Ctrl-A removes all",
+                               "12\x01"
+                               "3\r",
+                               "3", "12\b \b\b \b3\r\n"},
+                      EditCase{"lone Esc removes all", std::string("12\x1b") + pause + "3\r", "3",
+                               "12\b \b\b \b3\r\n"},
+                      EditCase{"Esc Esc: the first is lone",
+                               std::string("12\x1b\x1b") + pause + "3\r", "3", "12\b \b\b \b3\r\n"},
+                      EditCase{"Ctrl-D brings back a removed character", "123\x7f\x7f\x04\r", "12",
+                               "123\b \b\b \b2\r\n"},
+                      EditCase{"Ctrl-F brings back all removed", "123\x01\x06\r", "123",
+                               "123\b \b\b \b\b \b123\r\n"},
+                      EditCase{"Ctrl-D past the text does nothing", "12\x04\r", "12", "12\r\n"},
+                      EditCase{"typing over removed text keeps the rest for recall",
+                               "123\x01"
+                               "9\x06\r",
+                               "923", "123\b \b\b \b\b \b923\r\n"},
+                      EditCase{"arrow keys are ignored whole",
+                               "1\x1b[A\x1b[D\x1bOP"
+                               "2\r",
+                               "12", "12\r\n"},
+                      EditCase{"a sequence with parameters",
+                               "1\x1b[1;5C\x1b[15~\x1b[200~"
+                               "2\r",
+                               "12", "12\r\n"},
+                      EditCase{"Linux console function keys",
+                               "1\x1b[[A"
+                               "2\r",
+                               "12", "12\r\n"},
+                      EditCase{"Alt and a key is ignored whole",
+                               "1\x1b"
+                               "x2\r",
+                               "12", "12\r\n"},
+                      EditCase{"other control keys are ignored",
+                               "1\x1a\x1c\x16\x0f\x11\t\x02\x00"
+                               "2\r"s,
+                               "12", "12\r\n"},
+                      EditCase{"a UTF-8 character is echoed and removed whole",
+                               "1\xc3\xa9\x7f"
+                               "2\r",
+                               "12",
+                               "1\xc3\xa9\b \b"
+                               "2\r\n"},
+                      EditCase{"four-byte UTF-8", "\xf0\x9f\x8e\xb2\r", "\xf0\x9f\x8e\xb2",
+                               "\xf0\x9f\x8e\xb2\r\n"},
+                      EditCase{"broken UTF-8 is dropped",
+                               "1\xc3"
+                               "2\xa9\xff\r",
+                               "12", "12\r\n"}),
     caseName);
 
 TEST(EditLine, HoldsAtMost126CharactersAndIgnoresMoreSilently) {
@@ -133,7 +162,8 @@ TEST(EditLine, RecallsThePreviousLineUpToWhereItEnded) {
 TEST(KeyDecoder, AnLfRightAfterACrBelongsToTheSameEnter) {
     Keyboard keyboard;
     keyboard.type("1\r\n2\r\r3\n\n");
-    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"1\r\n", "2\r\n", "\r\n", "3\r\n", "\r\n"}));
+    EXPECT_EQ(keyboard.lines,
+              (std::vector<std::string>{"1\r\n", "2\r\n", "\r\n", "3\r\n", "\r\n"}));
 }
 
 TEST(KeyDecoder, WaitsForMoreOnlyInsideAnUnfinishedKey) {

@@ -40,20 +40,18 @@ TEST_P(ParseNumber, GivesTheValueOfAWellFormedRunAndNothingOtherwise) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ParseNumber,
-    ::testing::Values(ParseCase{"49", 49}, ParseCase{"+49", 49}, ParseCase{"$31", 49},
-                      ParseCase{"0049", 49}, ParseCase{"$ff", 255}, ParseCase{"$FF", 255},
-                      ParseCase{"-7", -7}, ParseCase{"0", 0}, ParseCase{"-0", 0},
-                      ParseCase{"2147483647", 2147483647}, ParseCase{"-2147483647", -2147483647},
-                      ParseCase{"$7fffffff", 2147483647}, ParseCase{"$FFFFFFFF", -1},
-                      ParseCase{"$80000000", INT32_MIN}, ParseCase{"-$ff", -255},
-                      ParseCase{"+$10", 16}, ParseCase{"$000000000001", 1},
-                      ParseCase{"12a", {}}, ParseCase{"+", {}}, ParseCase{"-", {}},
-                      ParseCase{"$", {}}, ParseCase{"-$", {}}, ParseCase{"", {}},
-                      ParseCase{"2147483648", {}}, ParseCase{"-2147483648", {}},
-                      ParseCase{"99999999999999999999", {}}, ParseCase{"$100000000", {}},
-                      ParseCase{"$fg", {}}, ParseCase{"ff", {}}, ParseCase{"abc", {}},
-                      ParseCase{"+-1", {}}, ParseCase{"--1", {}}, ParseCase{"1+", {}},
-                      ParseCase{"$-1", {}}, ParseCase{"4$9", {}}, ParseCase{"\x80", {}}));
+    ::testing::Values(
+        ParseCase{"49", 49}, ParseCase{"+49", 49}, ParseCase{"$31", 49}, ParseCase{"0049", 49},
+        ParseCase{"$ff", 255}, ParseCase{"$FF", 255}, ParseCase{"-7", -7}, ParseCase{"0", 0},
+        ParseCase{"-0", 0}, ParseCase{"2147483647", 2147483647},
+        ParseCase{"-2147483647", -2147483647}, ParseCase{"$7fffffff", 2147483647},
+        ParseCase{"$FFFFFFFF", -1}, ParseCase{"$80000000", INT32_MIN}, ParseCase{"-$ff", -255},
+        ParseCase{"+$10", 16}, ParseCase{"$000000000001", 1}, ParseCase{"12a", {}},
+        ParseCase{"+", {}}, ParseCase{"-", {}}, ParseCase{"$", {}}, ParseCase{"-$", {}},
+        ParseCase{"", {}}, ParseCase{"2147483648", {}}, ParseCase{"-2147483648", {}},
+        ParseCase{"99999999999999999999", {}}, ParseCase{"$100000000", {}}, ParseCase{"$fg", {}},
+        ParseCase{"ff", {}}, ParseCase{"abc", {}}, ParseCase{"+-1", {}}, ParseCase{"--1", {}},
+        ParseCase{"1+", {}}, ParseCase{"$-1", {}}, ParseCase{"4$9", {}}, ParseCase{"\x80", {}}));
 
 struct StreamCase {
     const char* name;
@@ -73,19 +71,32 @@ TEST_P(ReadNumbers, SplitsInputIntoRunsWhateverThePieceSize) {
     }
 }
 
-constexpr NumberRead number(std::int32_t value) { return {value, ReadStatus::number}; }
+constexpr NumberRead number(std::int32_t value) {
+    return {value, ReadStatus::number};
+}
 constexpr NumberRead malformed{0, ReadStatus::malformed};
 constexpr NumberRead endOfInput{0, ReadStatus::endOfInput};
 
 const StreamCase streams[] = {
-    {"blanks and line ends", "  5\r\n\t17 \x01 23\n\n30\r\n", {number(5), number(17), number(23), number(30), endOfInput}},
+    {"blanks and line ends",
+     "  5\r\n\t17 \x01 23\n\n30\r\n",
+     {number(5), number(17), number(23), number(30), endOfInput}},
     {"31 zeros then 49 keeps 32 bytes", std::string(31, '0') + "49 7", {number(4), number(7)}},
-    {"a long run is dropped after 32 bytes", "1" + std::string(5000, '0') + " 8", {malformed, number(8)}},
+    {"a long run is dropped after 32 bytes",
+     "1" + std::string(5000, '0') + " 8",
+     {malformed, number(8)}},
     {"a long run of digits of a good prefix", std::string(40, '0') + " 3", {number(0), number(3)}},
-    {"bad runs read as 0", "abc 12a + $ 5", {malformed, malformed, malformed, malformed, number(5)}},
+    {"bad runs read as 0",
+     "abc 12a + $ 5",
+     {malformed, malformed, malformed, malformed, number(5)}},
     {"end of input inside a run ends it", "12", {number(12), endOfInput}},
     {"end of input after blanks", "   \r\n  ", {endOfInput, endOfInput}},
-    {"every control byte separates", std::string("1\x00" "2\x1f" "3\x7f", 6), {number(1), number(2), malformed}},
+    {"every control byte separates",
+     std::string("1\x00"
+                 "2\x1f"
+                 "3\x7f",
+                 6),
+     {number(1), number(2), malformed}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, ReadNumbers,
@@ -99,20 +110,18 @@ TEST(EndInputLine, DiscardsTheRestOfTheLineAndOneLineEnd) {
         std::vector<NumberRead> after;
     };
     const Case cases[] = {
-        {" 7 8 9\r\n10", {number(10)}},
-        {" 7 8 9\n10", {number(10)}},
-        {" 7\r\n\r\n10", {number(10)}},
-        {"\r11", {number(11)}},
-        {"no line end at all", {endOfInput}},
-        {std::string(100000, 'x') + "\n12", {number(12)}},
+        {" 7 8 9\r\n10", {number(10)}},       {" 7 8 9\n10", {number(10)}},
+        {" 7\r\n\r\n10", {number(10)}},       {"\r11", {number(11)}},
+        {"no line end at all", {endOfInput}}, {std::string(100000, 'x') + "\n12", {number(12)}},
     };
     for (const Case& c : cases) {
-        for (const std::size_t piece : {1, 7, 4096}) {
+        for (const std::size_t piece : {1UL, 7UL, 4096UL}) {
             PieceSource source(c.input, piece);
             console::endInputLineFrom(source);
             for (const NumberRead& expected : c.after) {
                 const NumberRead read = console::readNumberFrom(source);
-                EXPECT_EQ(read.value, expected.value) << c.input.substr(0, 20) << " piece " << piece;
+                EXPECT_EQ(read.value, expected.value)
+                    << c.input.substr(0, 20) << " piece " << piece;
                 EXPECT_EQ(read.status, expected.status);
             }
         }

@@ -16,7 +16,8 @@ using testing_support::runPiped;
 using testing_support::Stdin;
 using testing_support::Stdout;
 
-const std::string opening = "\r\nZANTIL - 6 from 49\r\n\r\nInput 6 numbers (after each one press ENTER)\r\n";
+const std::string opening =
+    "\r\nZANTIL - 6 from 49\r\n\r\nInput 6 numbers (after each one press ENTER)\r\n";
 const std::regex report201("Runtime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
 
 // The line that echoes the ticket: the first line after the opening.
@@ -34,12 +35,14 @@ TEST(PipedGame, PlaysAWholeGameLineByLine) {
         const auto lines = testing_support::splitLines(run.out);
         ASSERT_EQ(lines.size(), 9U) << run.out;
         EXPECT_EQ(run.out.substr(0, opening.size()), opening);
-        EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n") << "the cursor ends on a line of its own";
+        EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n")
+            << "the cursor ends on a line of its own";
         EXPECT_EQ(lines[4], "5 17 23 30 41 49");
         EXPECT_EQ(lines[5], "");
         const auto draw = numberLine(lines[6]);
         ASSERT_TRUE(draw) << lines[6];
-        EXPECT_TRUE(std::all_of(draw->begin(), draw->end(), [](int n) { return n >= 1 && n <= 49; }));
+        EXPECT_TRUE(
+            std::all_of(draw->begin(), draw->end(), [](int n) { return n >= 1 && n <= 49; }));
         EXPECT_EQ(lines[7], "");
         EXPECT_EQ(lines[8], expectedVerdict({5, 17, 23, 30, 41, 49}, *draw));
         EXPECT_TRUE(run.ending.exited());

@@ -16,7 +16,9 @@ using testing_support::TerminalRun;
 
 constexpr const char* prompt = "Input 6 numbers (after each one press ENTER)";
 
-std::vector<std::string> screen(const TerminalRun& run) { return screenLines(run.output()); }
+std::vector<std::string> screen(const TerminalRun& run) {
+    return screenLines(run.output());
+}
 
 TEST(TerminalGame, EchoesTypingAndTheTicketThenWaitsForAKeyLeftQueued) {
     TerminalRun run;
@@ -28,8 +30,9 @@ TEST(TerminalGame, EchoesTypingAndTheTicketThenWaitsForAKeyLeftQueued) {
     ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
     const auto lines = screen(run);
     ASSERT_EQ(lines.size(), 16U) << run.output();
-    const std::vector<std::string> expected = {"",   "ZANTIL - 6 from 49", "", prompt, "5", "17",
-                                               "23", "30", "41", "49", "5 17 23 30 41 49", ""};
+    const std::vector<std::string> expected = {
+        "",   "ZANTIL - 6 from 49", "", prompt, "5", "17", "23", "30", "41",
+        "49", "5 17 23 30 41 49",   ""};
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12), expected);
     const auto draw = testing_support::numberLine(lines[12]);
     ASSERT_TRUE(draw) << lines[12];
@@ -57,14 +60,19 @@ TEST(TerminalGame, EndsAfterTheFinalKeyAndLeavesItQueuedAndTheModesAsFound) {
 TEST(TerminalGame, EditingKeysActOnTheLine) {
     TerminalRun run;
     ASSERT_TRUE(run.waitFor(prompt));
-    run.type("9\x7f" "1\r");             // Backspace
-    run.type("22\x13" "\x13" "2\r");     // Ctrl-S twice
-    run.type("88\x01" "3\r");            // Ctrl-A
-    run.type("77\x1b");                  // a lone Esc, then a pause
+    run.type("9\x7f"
+             "1\r"); // Backspace
+    run.type("22\x13"
+             "\x13"
+             "2\r"); // Ctrl-S twice
+    run.type("88\x01"
+             "3\r");    // Ctrl-A
+    run.type("77\x1b"); // a lone Esc, then a pause
     std::this_thread::sleep_for(200ms);
-    run.type("4\x1b[A\x1b[D\x1bOQ\r");   // arrows and F2 ignored
-    run.type("\x1a\x1c\x16\x0f\x11" "45\x7f\r"); // Ctrl-Z, Ctrl-\, Ctrl-V, Ctrl-O, Ctrl-Q ignored
-    run.type("\xc3\xa9\x7f\x04\x04\r");  // a removed two-byte character, then Ctrl-D twice
+    run.type("4\x1b[A\x1b[D\x1bOQ\r"); // arrows and F2 ignored
+    run.type("\x1a\x1c\x16\x0f\x11"
+             "45\x7f\r");               // Ctrl-Z, Ctrl-\, Ctrl-V, Ctrl-O, Ctrl-Q ignored
+    run.type("\xc3\xa9\x7f\x04\x04\r"); // a removed two-byte character, then Ctrl-D twice
     ASSERT_TRUE(run.waitFor("Runtime error 201 at "))
         << "Ctrl-D brought back the removed character, which is no number";
     auto lines = screen(run);

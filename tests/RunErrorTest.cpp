@@ -23,8 +23,8 @@ TEST(RuntimeErrorReport, HasTheFixedFormWithThreeDigitsAndHexLocation) {
 
 TEST(ErrorLocation, IsTheSameWhereverTheTreeIsBuiltAndDiffersBetweenSites) {
     EXPECT_EQ(console::fileCode("/a/b/game/Game.cpp"), console::fileCode("Game.cpp"));
-    const auto here = console::errorLocation(std::source_location::current());
-    const auto there = console::errorLocation(std::source_location::current());
+    const auto here = console::errorLocation(console::CheckSite::here());
+    const auto there = console::errorLocation(console::CheckSite::here());
     EXPECT_EQ(here.file, there.file);
     EXPECT_EQ(there.line, here.line + 1);
     std::set<std::uint16_t> codes;

@@ -22,7 +22,8 @@ std::optional<std::array<int, 6>> numberLine(std::string_view line) {
         const auto end = std::min(line.find(' '), line.size());
         const std::string_view digits = line.substr(0, end);
         if (digits.empty() || digits.size() > 2 || digits.front() == '0' ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            !std::all_of(digits.begin(), digits.end(),
+                         [](char c) { return c >= '0' && c <= '9'; })) {
             return std::nullopt;
         }
         numbers[i] = std::stoi(std::string(digits));

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +49,8 @@ Ending reap(pid_t pid, Clock::time_point deadline) {
 }
 
 int remainingMs(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return static_cast<int>(std::max<long>(0, left.count()));
 }
 
@@ -60,7 +61,10 @@ void check(bool ok, const char* what) {
 }
 
 std::string procStatField(pid_t pid, int field) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string path = "/proc/";
+    path += std::to_string(pid);
+    path += "/stat";
+    std::ifstream stat(path);
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
     if (close == std::string::npos) {
@@ -281,7 +285,9 @@ Ending TerminalRun::wait(std::chrono::milliseconds limit) {
     return ending_;
 }
 
-void TerminalRun::signal(int sig) const { ::kill(pid_, sig); }
+void TerminalRun::signal(int sig) const {
+    ::kill(pid_, sig);
+}
 
 void TerminalRun::hangUp() {
     ::close(master_);
@@ -303,7 +309,12 @@ int TerminalRun::queuedInput() const {
 }
 
 long TerminalRun::cpuTicks() const {
-    return std::stol("0" + procStatField(pid_, 14)) + std::stol("0" + procStatField(pid_, 15));
+    long ticks = 0;
+    for (const int field : {14, 15}) {
+        const std::string value = procStatField(pid_, field);
+        ticks += value.empty() ? 0 : std::stol(value);
+    }
+    return ticks;
 }
 
 char TerminalRun::state() const {
