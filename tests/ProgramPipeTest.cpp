@@ -96,21 +96,21 @@ TEST(PipedGame, EachBadEntrySiteReportsTheSameLocationFromRunToRun) {
 
 TEST(PipedGame, EndsWith201WithoutWaitingWhenInputIsEmptyOrMissing) {
     for (const Stdin in : {Stdin::devNull, Stdin::pipe}) {
-        const PipedRun run = runPiped("", in);
+        const PipedRun run = runPiped("", {.in = in});
         EXPECT_EQ(run.ending.status, 201);
         EXPECT_TRUE(std::regex_search(run.out, report201));
     }
 }
 
 TEST(PipedGame, AClosedStandardInputIsAFailedRead) {
-    const PipedRun run = runPiped("", Stdin::closed);
+    const PipedRun run = runPiped("", {.in = Stdin::closed});
     EXPECT_EQ(run.ending.status, 100);
     EXPECT_NE(run.out.find("Runtime error 100 at "), std::string::npos);
 }
 
 TEST(PipedGame, AFailedWriteEndsTheRunWithError101) {
-    EXPECT_EQ(runPiped("1 2 3 4 5 6\n", Stdin::pipe, Stdout::devFull).ending.status, 101);
-    const PipedRun gone = runPiped("1 2 3 4 5 6\n", Stdin::pipe, Stdout::closedReader);
+    EXPECT_EQ(runPiped("1 2 3 4 5 6\n", {.out = Stdout::devFull}).ending.status, 101);
+    const PipedRun gone = runPiped("1 2 3 4 5 6\n", {.out = Stdout::closedReader});
     EXPECT_TRUE(gone.ending.exited()) << "a closed pipe must not kill the program";
     EXPECT_EQ(gone.ending.status, 101);
 }

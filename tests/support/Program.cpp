@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -35,9 +36,9 @@ Ending endingOf(int waitStatus) {
 }
 
 // Waits for `pid` until `deadline`; kills it when it is still running then.
-Ending reap(pid_t pid, Clock::time_point deadline) {
+Ending reap(pid_t pid, Clock::time_point deadline, rusage* usage) {
     int waitStatus = 0;
-    while (::waitpid(pid, &waitStatus, WNOHANG) == 0) {
+    while (::wait4(pid, &waitStatus, WNOHANG, usage) == 0) {
         if (Clock::now() >= deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &waitStatus, 0);
@@ -79,61 +80,86 @@ std::string procStatField(pid_t pid, int field) {
 
 } // namespace
 
-PipedRun runPiped(std::string_view input, Stdin in, Stdout out, std::chrono::milliseconds limit) {
+PipedRun runPiped(std::string_view input, const PipeOptions& options) {
     int toChild[2];
     int fromChild[2];
     check(::pipe(toChild) == 0 && ::pipe(fromChild) == 0, "pipe");
+    char outputPath[] = "/tmp/zantil-out-XXXXXX";
+    const int outputFile = options.out == Stdout::file ? ::mkstemp(outputPath) : -1;
     const pid_t pid = ::fork();
     check(pid >= 0, "fork");
     if (pid == 0) {
-        if (in == Stdin::pipe) {
+        if (options.in == Stdin::pipe) {
             ::dup2(toChild[0], STDIN_FILENO);
-        } else if (in == Stdin::devNull) {
+        } else if (options.in == Stdin::devNull) {
             ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
         } else {
             ::close(STDIN_FILENO);
         }
-        if (out == Stdout::devFull) {
+        if (options.out == Stdout::devFull) {
             ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
+        } else if (options.out == Stdout::file) {
+            ::dup2(outputFile, STDOUT_FILENO);
         } else {
             ::dup2(fromChild[1], STDOUT_FILENO);
         }
-        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
+        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1], outputFile}) {
             ::close(fd);
         }
         execProgram();
     }
     ::close(toChild[0]);
     ::close(fromChild[1]);
-    if (out == Stdout::closedReader) {
+    if (options.out == Stdout::closedReader || options.out == Stdout::file) {
         ::close(fromChild[0]);
         fromChild[0] = -1;
     }
     ::signal(SIGPIPE, SIG_IGN);
     ::fcntl(toChild[1], F_SETFL, O_NONBLOCK);
     PipedRun run;
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = Clock::now() + options.limit;
+    const std::string fillerBlock(65536, options.filler);
+    const std::size_t fillerEnd = input.size() + options.fillerBytes;
+    const std::size_t total = fillerEnd + options.afterFiller.size();
+    // The bytes still to send from `offset` on, up to the end of their segment.
+    auto unsent = [&](std::size_t offset) -> std::string_view {
+        if (offset < input.size()) {
+            return input.substr(offset);
+        }
+        if (offset < fillerEnd) {
+            return std::string_view(fillerBlock)
+                .substr(0, std::min(fillerBlock.size(), fillerEnd - offset));
+        }
+        return options.afterFiller.substr(offset - fillerEnd);
+    };
     std::size_t sent = 0;
     int writer = toChild[1];
-    if (input.empty()) {
-        ::close(writer);
-        writer = -1;
+    bool signalled = options.signalAfterPrompt == 0;
+    auto inputDone = [&] {
+        if (options.signalAfterPrompt == 0) {
+            ::close(writer);
+            writer = -1;
+        }
+    };
+    if (total == 0) {
+        inputDone();
     }
-    while ((writer >= 0 || fromChild[0] >= 0) && Clock::now() < deadline) {
-        pollfd fds[2] = {{writer, POLLOUT, 0}, {fromChild[0], POLLIN, 0}};
-        ::poll(fds, 2, remainingMs(deadline));
-        if (writer >= 0 && fds[0].revents != 0) {
-            const auto count = ::write(writer, input.data() + sent, input.size() - sent);
+    while (fromChild[0] >= 0 && Clock::now() < deadline) {
+        const bool writing = writer >= 0 && sent < total;
+        pollfd fds[2] = {{writing ? writer : -1, POLLOUT, 0}, {fromChild[0], POLLIN, 0}};
+        ::poll(fds, 2, std::min(remainingMs(deadline), 20));
+        if (writing && fds[0].revents != 0) {
+            const std::string_view chunk = unsent(sent);
+            const auto count = ::write(writer, chunk.data(), chunk.size());
             if (count > 0) {
                 sent += static_cast<std::size_t>(count);
             }
-            if ((count < 0 && errno != EAGAIN) || sent == input.size()) {
-                ::close(writer);
-                writer = -1;
+            if ((count < 0 && errno != EAGAIN) || sent == total) {
+                inputDone();
             }
         }
-        if (fromChild[0] >= 0 && fds[1].revents != 0) {
-            char buffer[4096];
+        if (fds[1].revents != 0) {
+            char buffer[65536];
             const auto count = ::read(fromChild[0], buffer, sizeof buffer);
             if (count <= 0) {
                 ::close(fromChild[0]);
@@ -142,16 +168,36 @@ PipedRun runPiped(std::string_view input, Stdin in, Stdout out, std::chrono::mil
                 run.out.append(buffer, static_cast<std::size_t>(count));
             }
         }
-        if (fromChild[0] < 0 && ::waitpid(pid, nullptr, WNOHANG | WNOWAIT) != 0) {
+        if (!signalled && sent == total && run.out.find("ENTER)\r\n") != std::string::npos) {
+            ::usleep(50000);
+            ::kill(pid, options.signalAfterPrompt);
+            signalled = true;
+        }
+    }
+    while (writer >= 0 && sent < total && Clock::now() < deadline) {
+        pollfd fd{writer, POLLOUT, 0};
+        ::poll(&fd, 1, std::min(remainingMs(deadline), 20));
+        const std::string_view chunk = unsent(sent);
+        const auto count = ::write(writer, chunk.data(), chunk.size());
+        if (count < 0 && errno != EAGAIN) {
             break;
         }
+        sent += count > 0 ? static_cast<std::size_t>(count) : 0;
     }
     for (const int fd : {writer, fromChild[0]}) {
         if (fd >= 0) {
             ::close(fd);
         }
     }
-    run.ending = reap(pid, deadline);
+    rusage usage{};
+    run.ending = reap(pid, deadline, &usage);
+    run.peakKilobytes = usage.ru_maxrss;
+    if (outputFile >= 0) {
+        std::ifstream written(outputPath, std::ios::binary);
+        run.out.assign(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>());
+        ::close(outputFile);
+        ::unlink(outputPath);
+    }
     return run;
 }
 
@@ -188,7 +234,7 @@ std::vector<std::string> screenLines(std::string_view output) {
     return screen;
 }
 
-TerminalRun::TerminalRun(std::string_view typeahead) {
+TerminalRun::TerminalRun(std::string_view typeahead, bool underShell) {
     check(::openpty(&master_, &slave_, nullptr, nullptr, nullptr) == 0, "openpty");
     check(::tcgetattr(slave_, &before_) == 0, "tcgetattr");
     if (!typeahead.empty()) {
@@ -203,6 +249,12 @@ TerminalRun::TerminalRun(std::string_view typeahead) {
         ::close(slave_);
         if (::login_tty(slave) != 0) {
             ::_exit(126);
+        }
+        if (underShell) {
+            ::execl("/bin/bash", "bash", "--norc", "--noprofile", "-c",
+                    "set -m; \"$0\"; echo \"status=$?\"", ZANTIL_BINARY,
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
         }
         execProgram();
     }
@@ -300,6 +352,10 @@ termios TerminalRun::modes() const {
     termios now{};
     ::tcgetattr(slave_, &now);
     return now;
+}
+
+bool TerminalRun::nonBlocking() const {
+    return (::fcntl(slave_, F_GETFL) & O_NONBLOCK) != 0;
 }
 
 int TerminalRun::queuedInput() const {

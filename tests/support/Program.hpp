@@ -25,16 +25,31 @@ struct Ending {
 struct PipedRun {
     std::string out;
     Ending ending;
+    long peakKilobytes = 0; // the child's peak resident memory
 };
 
 // Where standard input and output of a piped run come from and go to.
 enum class Stdin { pipe, devNull, closed };
-enum class Stdout { pipe, devFull, closedReader };
+enum class Stdout { pipe, devFull, closedReader, file };
+
+struct PipeOptions {
+    Stdin in = Stdin::pipe;
+    Stdout out = Stdout::pipe;
+    // Keeps the input pipe open after the input, so that the program blocks
+    // in a read, and sends this signal once the prompt has come out.
+    int signalAfterPrompt = 0;
+    std::chrono::milliseconds limit = 10s;
+    // After the input, this many copies of `filler`, then `afterFiller`:
+    // a long input that the test itself never holds in memory.
+    std::size_t fillerBytes = 0;
+    char filler = ' ';
+    std::string_view afterFiller{};
+};
 
 // Runs the program with `input` fed through a pipe (then closed) and its
-// standard output collected; gives up after `limit`.
-PipedRun runPiped(std::string_view input, Stdin in = Stdin::pipe, Stdout out = Stdout::pipe,
-                  std::chrono::milliseconds limit = 10s);
+// standard output collected, from the pipe or the file; gives up after the
+// limit.
+PipedRun runPiped(std::string_view input, const PipeOptions& options = {});
 
 // The screen that a run of terminal output leaves: lines as they stand after
 // CR, LF and backspace have moved the cursor. Trailing blanks are cut.
@@ -46,8 +61,9 @@ std::vector<std::string> screenLines(std::string_view output);
 class TerminalRun {
   public:
     // Starts the program on a new terminal; `typeahead` is queued on it before
-    // the program starts.
-    explicit TerminalRun(std::string_view typeahead = {});
+    // the program starts. Under a shell, the program runs as a foreground job
+    // of a shell with job control, which prints "status=N" after it.
+    explicit TerminalRun(std::string_view typeahead = {}, bool underShell = false);
     ~TerminalRun();
     TerminalRun(const TerminalRun&) = delete;
     TerminalRun& operator=(const TerminalRun&) = delete;
@@ -72,6 +88,8 @@ class TerminalRun {
     // Modes of the terminal now, and as they were before the program started.
     termios modes() const;
     const termios& modesBefore() const { return before_; }
+    // True when the terminal's open file is set to non-blocking.
+    bool nonBlocking() const;
     // Bytes still waiting in the terminal's input queue.
     int queuedInput() const;
     // Processor time the program has used, in clock ticks.

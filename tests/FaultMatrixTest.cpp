@@ -1,0 +1,217 @@
+// The fault matrix of the README: each row run against the built program.
+
+#include "support/Dialogue.hpp"
+#include "support/Program.hpp"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::hasVerdict;
+using testing_support::PipedRun;
+using testing_support::runPiped;
+using testing_support::sameModes;
+using testing_support::splitLines;
+using testing_support::Stdout;
+using testing_support::TerminalRun;
+
+constexpr const char* prompt = "Input 6 numbers (after each one press ENTER)\r\n";
+
+// After any way out: the terminal's modes as they were, and no non-blocking
+// flag left on its open file.
+void expectTerminalGivenBack(const TerminalRun& run) {
+    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+    EXPECT_FALSE(run.nonBlocking());
+}
+
+std::string ticketEcho(const std::string& out) {
+    const auto lines = splitLines(out);
+    return lines.size() > 4 ? lines[4] : "<missing>";
+}
+
+TEST(FaultMatrix, AHugeLineAfterTheSixthNumberIsSkippedInConstantMemory) {
+    const PipedRun run =
+        runPiped("1 2 3 4 5 6 ",
+                 {.limit = 20s, .fillerBytes = 32U << 20, .filler = '7', .afterFiller = "\n"});
+    EXPECT_EQ(run.ending.status, 0);
+    EXPECT_EQ(ticketEcho(run.out), "1 2 3 4 5 6");
+    EXPECT_TRUE(hasVerdict(run.out));
+    EXPECT_LT(run.peakKilobytes, 8 * 1024) << "the line must not be held in memory";
+}
+
+TEST(FaultMatrix, LongRunsInsideTheTicketCountOnlyTheirFirst32Bytes) {
+    struct Case {
+        std::string input;
+        int status;
+        const char* echo;
+    };
+    const Case cases[] = {
+        {std::string(31, '0') + "49 1 2 3 4 5\n", 0, "4 1 2 3 4 5"},
+        {std::string(1 << 20, '0') + "7 1 2 3 4 5\n", 201, ""},
+        {std::string(1 << 20, '9') + "\n", 201, ""},
+        {std::string(1 << 20, '+') + "\n", 201, ""},
+        {std::string(1 << 20, '-') + "\n", 201, ""},
+        {"$" + std::string(1 << 20, 'f') + "\n", 201, ""},
+        {std::string(1 << 20, '$') + "\n", 201, ""},
+    };
+    for (const Case& c : cases) {
+        const PipedRun run = runPiped(c.input);
+        EXPECT_EQ(run.ending.status, c.status) << c.input.substr(0, 40);
+        if (c.status == 0) {
+            EXPECT_EQ(ticketEcho(run.out), c.echo);
+        } else {
+            EXPECT_NE(run.out.find("Runtime error 201 at "), std::string::npos);
+        }
+    }
+}
+
+std::string everyByte() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+        bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+TEST(FaultMatrix, EveryByteValueThroughAPipeEndsInAReportNotACrash) {
+    const std::string bytes = everyByte();
+    for (const std::string& input : {bytes, "1 2 3 " + bytes, bytes + bytes + "\n"}) {
+        const PipedRun run = runPiped(input);
+        EXPECT_TRUE(run.ending.exited());
+        EXPECT_EQ(run.ending.status, 201);
+    }
+    const PipedRun afterTicket = runPiped("1 2 3 4 5 6 " + bytes + "\n" + bytes);
+    EXPECT_EQ(afterTicket.ending.status, 0);
+    EXPECT_EQ(ticketEcho(afterTicket.out), "1 2 3 4 5 6");
+}
+
+TEST(FaultMatrix, EveryByteValueTypedAtTheTerminalIsEditedNotObeyed) {
+    std::string keys = everyByte();
+    keys.erase(3, 1); // Ctrl-C is the break, tested on its own
+    TerminalRun run;
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type(keys);
+    run.type("\r");
+    EXPECT_EQ(run.wait().status, 201) << "the printable bytes form one run that is no number";
+    expectTerminalGivenBack(run);
+}
+
+TEST(FaultMatrix, OutputToAFileHoldsTheWholeGame) {
+    const PipedRun run = runPiped("1 2 3 4 5 6\n", {.out = Stdout::file});
+    EXPECT_EQ(run.ending.status, 0);
+    EXPECT_EQ(ticketEcho(run.out), "1 2 3 4 5 6");
+    EXPECT_TRUE(hasVerdict(run.out));
+    EXPECT_EQ(splitLines(run.out).size(), 9U);
+}
+
+TEST(FaultMatrix, SignalsDuringABlockedReadOnAPipe) {
+    const PipedRun interrupted = runPiped("1 2\n", {.signalAfterPrompt = SIGINT});
+    EXPECT_EQ(interrupted.ending.status, 255);
+    EXPECT_EQ(interrupted.out.substr(interrupted.out.size() - 4), "^C\r\n");
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        EXPECT_EQ(runPiped("1 2\n", {.signalAfterPrompt = sig}).ending.signal, sig);
+    }
+}
+
+enum class Phase { blockedRead, typingANumber, finalWait };
+
+const char* name(Phase phase) {
+    switch (phase) {
+    case Phase::blockedRead:
+        return "blocked in a read";
+    case Phase::typingANumber:
+        return "while a number is typed";
+    case Phase::finalWait:
+        return "in the final wait";
+    }
+    return "";
+}
+
+// Brings a terminal game to `phase`.
+void reach(TerminalRun& run, Phase phase) {
+    ASSERT_TRUE(run.waitFor(prompt));
+    if (phase == Phase::typingANumber) {
+        run.type("1 2 3");
+        ASSERT_TRUE(run.waitFor("1 2 3"));
+    } else if (phase == Phase::finalWait) {
+        run.type("1 2 3 4 5 6\r");
+        ASSERT_TRUE(run.waitUntil(hasVerdict));
+    }
+    std::this_thread::sleep_for(30ms);
+}
+
+TEST(FaultMatrix, BreakAndSignalsAtEachPointGiveTheTerminalBack) {
+    for (const Phase phase : {Phase::blockedRead, Phase::typingANumber, Phase::finalWait}) {
+        // 0 stands for Ctrl-C typed at the keyboard.
+        for (const int sig : {0, SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(name(phase)) + ", signal " + std::to_string(sig));
+            TerminalRun run;
+            reach(run, phase);
+            if (sig == 0) {
+                run.type("\x03");
+            } else {
+                run.signal(sig);
+            }
+            const auto ending = run.wait();
+            if (sig == 0 || sig == SIGINT) {
+                EXPECT_EQ(ending.status, 255);
+                EXPECT_EQ(run.output().substr(run.output().size() - 4), "^C\r\n");
+                EXPECT_EQ(run.queuedInput(), 0) << "a break empties the keyboard queue";
+            } else {
+                EXPECT_EQ(ending.signal, sig);
+            }
+            expectTerminalGivenBack(run);
+        }
+    }
+}
+
+TEST(FaultMatrix, ClosingTheTerminalEndsTheRunWithinASecond) {
+    for (const Phase phase : {Phase::blockedRead, Phase::typingANumber, Phase::finalWait}) {
+        SCOPED_TRACE(name(phase));
+        TerminalRun run;
+        reach(run, phase);
+        run.hangUp();
+        const auto ending = run.wait(1s);
+        EXPECT_TRUE(ending.signal != 0 || ending.status >= 0) << "still running after a second";
+    }
+}
+
+TEST(FaultMatrix, CtrlZAndCtrlBackslashUnderJobControlNeitherStopNorQuit) {
+    TerminalRun run({}, true);
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("\x1a");
+    run.type("\x1c");
+    std::this_thread::sleep_for(100ms);
+    run.type("1 2 3 4 5 6\r");
+    ASSERT_TRUE(run.waitUntil(hasVerdict));
+    run.type("x");
+    ASSERT_TRUE(run.waitFor("status=0\r\n")) << run.output();
+    EXPECT_EQ(run.output().find("Stopped"), std::string::npos);
+    EXPECT_EQ(run.wait().status, 0);
+}
+
+TEST(FaultMatrix, SixLinesPastedInOneBurstAreReadAsTyped) {
+    TerminalRun run;
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("5\r17\r23\r30\r41\r49\r");
+    ASSERT_TRUE(run.waitUntil(hasVerdict));
+    EXPECT_NE(run.output().find("49\r\n5 17 23 30 41 49\r\n"), std::string::npos);
+    run.type("x");
+    EXPECT_EQ(run.wait().status, 0);
+    EXPECT_EQ(run.queuedInput(), 1);
+    expectTerminalGivenBack(run);
+}
+
+TEST(FaultMatrix, ANormalEndLeavesTheFinalKeyQueued) {
+    TerminalRun run;
+    reach(run, Phase::finalWait);
+    run.type("\x1b[A");
+    EXPECT_EQ(run.wait().status, 0);
+    EXPECT_EQ(run.queuedInput(), 3) << "an arrow key stays whole for the next reader";
+    expectTerminalGivenBack(run);
+}
+
+} // namespace
