@@ -6,7 +6,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR   := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DZANTIL_WERROR=$(WERROR)
 
-.PHONY: all build run test clean tools
+.PHONY: all build run test sanitize fuzz lint clean tools
 
 all: build
 
@@ -26,5 +26,46 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# any report fails the run.
+SANITIZE_BUILD := $(BUILD)-sanitize
+sanitize: | tools
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTIL_WERROR=$(WERROR) -DZANTIL_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=abort_on_error=0:exitcode=99 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=99 \
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS, from the seed corpus in fuzz/corpus;
+# what it finds new goes to a working corpus in the build tree.
+FUZZ_BUILD   := $(BUILD)-fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS := number_reader line_editor
+fuzz: | tools
+	@command -v clang++ >/dev/null || { echo "clang++ is missing: apt-get install clang libclang-rt-14-dev"; exit 1; }
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTIL_WERROR=$(WERROR) \
+	  -DZANTIL_TESTS=OFF -DZANTIL_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
+	  echo "fuzzing $$target for $(FUZZ_SECONDS) s" && \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target \
+	    2>$(FUZZ_BUILD)/$$target.log || { tail -40 $(FUZZ_BUILD)/$$target.log; exit 1; }; \
+	  tail -1 $(FUZZ_BUILD)/$$target.log; \
+	done
+
+# Static analysis of the project's own code: clang-tidy with .clang-tidy, and cppcheck.
+LINT_BUILD := $(BUILD)-lint
+LINT_SOURCES := $(wildcard console/*.cpp game/*.cpp tests/*.cpp tests/support/*.cpp) main.cpp
+lint: | tools
+	@command -v clang-tidy >/dev/null || { echo "clang-tidy is missing: apt-get install clang-tidy"; exit 1; }
+	@command -v cppcheck >/dev/null || { echo "cppcheck is missing: apt-get install cppcheck"; exit 1; }
+	cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	clang-tidy -p $(LINT_BUILD) --quiet $(LINT_SOURCES) fuzz/*.cpp 2>$(LINT_BUILD)/clang-tidy.log \
+	  || { cat $(LINT_BUILD)/clang-tidy.log; exit 1; }
+	cppcheck --enable=warning,style,performance,portability --std=c++20 --error-exitcode=1 \
+	  --inline-suppr --quiet -I . --library=googletest --suppress=missingIncludeSystem \
+	  --suppress=useStlAlgorithm --suppress='unusedStructMember:tests/*' console game main.cpp tests fuzz
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(LINT_BUILD)  $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

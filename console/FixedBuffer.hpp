@@ -20,10 +20,10 @@ template <std::size_t Capacity> class FixedBuffer {
     void append(char ch) { append(std::string_view(&ch, 1)); }
     void clear() { size_ = 0; }
 
-    std::string_view view() const { return {bytes_.data(), size_}; }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    std::size_t room() const { return Capacity - size_; }
+    [[nodiscard]] std::string_view view() const { return {bytes_.data(), size_}; }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    [[nodiscard]] std::size_t room() const { return Capacity - size_; }
 
   private:
     std::array<char, Capacity> bytes_{};

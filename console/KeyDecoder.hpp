@@ -23,7 +23,7 @@ struct Key {
     std::array<char, 4> bytes{};
     std::uint8_t size = 0;
 
-    std::string_view text() const { return {bytes.data(), size}; }
+    [[nodiscard]] std::string_view text() const { return {bytes.data(), size}; }
 };
 
 // Turns the bytes a terminal sends into keys. An escape sequence (ESC [ ...
@@ -35,7 +35,7 @@ class KeyDecoder {
     // Feeds one byte; gives the key that it completes, if any.
     std::optional<Key> feed(char byte);
     // True while the bytes fed so far are the start of a key still unfinished.
-    bool pending() const { return state_ != State::ground; }
+    [[nodiscard]] bool pending() const { return state_ != State::ground; }
     // Ends the unfinished key because no further byte came in time: an ESC on
     // its own is a lone Esc, anything else is dropped.
     std::optional<Key> timeout();

@@ -26,9 +26,9 @@ class LineEditor {
     // on screen. Gives true when the key was Enter and so ended the line.
     bool apply(const Key& key, Echo& echo);
     // The finished line followed by CR LF, once apply() gave true.
-    std::string_view line() const { return line_.view(); }
+    [[nodiscard]] std::string_view line() const { return line_.view(); }
     // Characters on the line now.
-    std::size_t length() const { return length_; }
+    [[nodiscard]] std::size_t length() const { return length_; }
 
   private:
     void put(const Key& key, Echo& echo);

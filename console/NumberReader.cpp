@@ -72,7 +72,7 @@ NumberRead readNumberFrom(ByteSource& in) {
         if (bytes.empty()) {
             return {0, ReadStatus::endOfInput};
         }
-        const auto first = std::find_if_not(bytes.begin(), bytes.end(), isBlank);
+        const auto* const first = std::find_if_not(bytes.begin(), bytes.end(), isBlank);
         in.consume(static_cast<std::size_t>(first - bytes.begin()));
         if (first != bytes.end()) {
             break;
@@ -81,7 +81,7 @@ NumberRead readNumberFrom(ByteSource& in) {
     std::array<char, maxNumberRun> run{};
     std::size_t length = 0;
     for (std::string_view bytes = in.pending(); !bytes.empty(); bytes = in.pending()) {
-        const auto end = std::find_if(bytes.begin(), bytes.end(), isBlank);
+        const auto* const end = std::find_if(bytes.begin(), bytes.end(), isBlank);
         const auto taken = static_cast<std::size_t>(end - bytes.begin());
         const std::size_t kept = std::min(taken, run.size() - length);
         std::copy_n(bytes.begin(), kept, run.begin() + static_cast<std::ptrdiff_t>(length));

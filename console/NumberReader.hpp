@@ -34,7 +34,9 @@ class ByteSource {
     // Takes `count` of the bytes that pending() showed.
     void consume(std::size_t count) { begin_ += count; }
     // The bytes at hand, without fetching.
-    std::string_view buffered() const { return {buffer_.data() + begin_, end_ - begin_}; }
+    [[nodiscard]] std::string_view buffered() const {
+        return {buffer_.data() + begin_, end_ - begin_};
+    }
 
   protected:
     // Writes the next piece of input into `into` and gives its length, at most

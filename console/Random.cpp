@@ -9,7 +9,8 @@ namespace console {
 namespace {
 
 std::mt19937& generator() {
-    static std::mt19937 engine;
+    // Seeded from the clock by seedRandom() before the game draws.
+    static std::mt19937 engine; // NOLINT(cert-msc32-c,cert-msc51-cpp)
     return engine;
 }
 
@@ -17,7 +18,9 @@ std::mt19937& generator() {
 
 void seedRandom() {
     std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
+    if (std::timespec_get(&now, TIME_UTC) == 0) {
+        now = {};
+    }
     std::tm local{};
     localtime_r(&now.tv_sec, &local);
     const auto hundredths = static_cast<std::uint32_t>(now.tv_nsec / 10'000'000);

@@ -99,12 +99,15 @@ int pendingSignal() {
 }
 
 void dieBySignal(int signal) {
-    ::signal(signal, SIG_DFL);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, signal);
     ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    ::raise(signal);
+    ::kill(::getpid(), signal);
     ::_exit(128 + signal);
 }
 

@@ -18,7 +18,7 @@ class TerminalModes {
     TerminalModes& operator=(const TerminalModes&) = delete;
 
     // True when standard input is a terminal and its modes were taken.
-    bool taken() const { return taken_; }
+    [[nodiscard]] bool taken() const { return taken_; }
     // Gives the modes back; safe to call more than once.
     static void restore();
 

@@ -12,7 +12,7 @@ namespace game {
 // Fills the ticket from the keyboard as one read statement: six numbers, each
 // range-checked to 1..49 as it is stored; the rest of the sixth number's input
 // line is discarded.
-void readTicket(Ticket& ticket);
+void readTicket(Ticket& numbers);
 
 // Writes six numbers in decimal, one blank apart, as one line.
 void writeNumberLine(const Numbers& numbers);

@@ -16,7 +16,7 @@ template <std::int32_t Low, std::int32_t High> class RangedByte {
     explicit RangedByte(std::int32_t value, console::CheckSite site = console::CheckSite::here())
         : value_(static_cast<std::int8_t>(console::checkRange(value, Low, High, site))) {}
 
-    std::int32_t value() const { return value_; }
+    [[nodiscard]] std::int32_t value() const { return value_; }
     friend bool operator==(RangedByte, RangedByte) = default;
 
   private:

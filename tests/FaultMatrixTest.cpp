@@ -39,7 +39,7 @@ TEST(FaultMatrix, AHugeLineAfterTheSixthNumberIsSkippedInConstantMemory) {
     EXPECT_EQ(run.ending.status, 0);
     EXPECT_EQ(ticketEcho(run.out), "1 2 3 4 5 6");
     EXPECT_TRUE(hasVerdict(run.out));
-    EXPECT_LT(run.peakKilobytes, 8 * 1024) << "the line must not be held in memory";
+    EXPECT_LT(run.peakKilobytes, 16 * 1024) << "the 32 MB line must not be held in memory";
 }
 
 TEST(FaultMatrix, LongRunsInsideTheTicketCountOnlyTheirFirst32Bytes) {

@@ -159,6 +159,8 @@ TEST(TerminalGame, TheFinalWaitSleepsInsteadOfSpinning) {
         sleeping += run.state() == 'S' ? 1 : 0;
     }
     EXPECT_EQ(sleeping, 20);
+    // The program ran between the two readings: they differ when it spins.
+    // cppcheck-suppress duplicateExpression
     EXPECT_LE(run.cpuTicks() - before, 1) << "a busy wait burns about 40 ticks here";
     run.type("x");
     EXPECT_EQ(run.wait().status, 0);

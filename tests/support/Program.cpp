@@ -114,7 +114,7 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options) {
         ::close(fromChild[0]);
         fromChild[0] = -1;
     }
-    ::signal(SIGPIPE, SIG_IGN);
+    [[maybe_unused]] const auto previous = ::signal(SIGPIPE, SIG_IGN);
     ::fcntl(toChild[1], F_SETFL, O_NONBLOCK);
     PipedRun run;
     const auto deadline = Clock::now() + options.limit;
@@ -205,8 +205,7 @@ std::vector<std::string> screenLines(std::string_view output) {
     // Each cell holds one character, which may take several bytes of UTF-8.
     std::vector<std::vector<std::string>> lines(1);
     std::size_t column = 0;
-    for (std::size_t i = 0; i < output.size(); ++i) {
-        const char ch = output[i];
+    for (const char ch : output) {
         if (ch == '\r') {
             column = 0;
         } else if (ch == '\n') {
@@ -252,7 +251,7 @@ TerminalRun::TerminalRun(std::string_view typeahead, bool underShell) {
         }
         if (underShell) {
             ::execl("/bin/bash", "bash", "--norc", "--noprofile", "-c",
-                    "set -m; \"$0\"; echo \"status=$?\"", ZANTIL_BINARY,
+                    R"(set -m; "$0"; echo "status=$?")", ZANTIL_BINARY,
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -273,7 +272,7 @@ TerminalRun::~TerminalRun() {
     }
 }
 
-void TerminalRun::type(std::string_view keys) {
+void TerminalRun::type(std::string_view keys) const {
     while (!keys.empty()) {
         const auto count = ::write(master_, keys.data(), keys.size());
         if (count > 0) {

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 struct Ending {
     int status = -1;
     int signal = 0;
-    bool exited() const { return signal == 0 && status >= 0; }
+    [[nodiscard]] bool exited() const { return signal == 0 && status >= 0; }
 };
 
 struct PipedRun {
@@ -69,7 +69,7 @@ class TerminalRun {
     TerminalRun& operator=(const TerminalRun&) = delete;
 
     // Types bytes as a keyboard would.
-    void type(std::string_view keys);
+    void type(std::string_view keys) const;
     // Collects output until it holds `text` or `limit` passed; gives
     // whether it did.
     bool waitFor(std::string_view text, std::chrono::milliseconds limit = 5s);
@@ -77,7 +77,7 @@ class TerminalRun {
     bool waitUntil(const std::function<bool(const std::string&)>& done,
                    std::chrono::milliseconds limit = 5s);
     // Everything the program has written so far.
-    const std::string& output() const { return output_; }
+    [[nodiscard]] const std::string& output() const { return output_; }
     // Waits for the program to end; a still running program after `limit`
     // is killed and reported as status -1.
     Ending wait(std::chrono::milliseconds limit = 5s);
@@ -86,17 +86,17 @@ class TerminalRun {
     // Closes the terminal's controlling side, as a closed terminal window does.
     void hangUp();
     // Modes of the terminal now, and as they were before the program started.
-    termios modes() const;
-    const termios& modesBefore() const { return before_; }
+    [[nodiscard]] termios modes() const;
+    [[nodiscard]] const termios& modesBefore() const { return before_; }
     // True when the terminal's open file is set to non-blocking.
-    bool nonBlocking() const;
+    [[nodiscard]] bool nonBlocking() const;
     // Bytes still waiting in the terminal's input queue.
-    int queuedInput() const;
+    [[nodiscard]] int queuedInput() const;
     // Processor time the program has used, in clock ticks.
-    long cpuTicks() const;
+    [[nodiscard]] long cpuTicks() const;
     // The program's scheduler state letter (R running, S sleeping, ...).
-    char state() const;
-    pid_t pid() const { return pid_; }
+    [[nodiscard]] char state() const;
+    [[nodiscard]] pid_t pid() const { return pid_; }
 
   private:
     void drain(std::chrono::milliseconds limit);
