@@ -6,7 +6,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR   := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DZANTIL_WERROR=$(WERROR)
 
-.PHONY: all build run test sanitize fuzz lint clean tools
+.PHONY: all build run test bench install package sanitize fuzz lint clean tools
 
 all: build
 
@@ -25,6 +25,20 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Cost of one game against a minimal C program that writes the same bytes.
+bench: build
+	@command -v python3 >/dev/null || { echo "python3 is missing: apt-get install python3"; exit 1; }
+	python3 bench/bench.py $(BUILD)/zantil
+
+# PREFIX and DESTDIR as usual: make install PREFIX=/usr DESTDIR=/tmp/stage
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package of the program and its manual page, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run.

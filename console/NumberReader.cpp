@@ -1,6 +1,7 @@
 #include "console/NumberReader.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace console {
 
@@ -20,6 +21,17 @@ int digitValue(char ch, int base) {
         value = ch - 'A' + 10;
     }
     return value < base ? value : -1;
+}
+
+// The offset of the first CR or LF in `bytes`, or its size where there is none.
+std::size_t lineEnd(std::string_view bytes) {
+    const void* cr = std::memchr(bytes.data(), '\r', bytes.size());
+    const std::size_t crAt =
+        cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - bytes.data())
+                      : bytes.size();
+    const void* lf = std::memchr(bytes.data(), '\n', crAt);
+    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data())
+                         : crAt;
 }
 
 } // namespace
@@ -99,8 +111,8 @@ NumberRead readNumberFrom(ByteSource& in) {
 
 void endInputLineFrom(ByteSource& in) {
     for (std::string_view bytes = in.pending(); !bytes.empty(); bytes = in.pending()) {
-        const auto end = bytes.find_first_of("\r\n");
-        if (end == std::string_view::npos) {
+        const std::size_t end = lineEnd(bytes);
+        if (end == bytes.size()) {
             in.consume(bytes.size());
             continue;
         }

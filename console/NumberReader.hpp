@@ -21,7 +21,7 @@ std::optional<std::int32_t> parseNumber(std::string_view run);
 // pipe at a time. The buffer is fixed; nothing is allocated.
 class ByteSource {
   public:
-    static constexpr std::size_t capacity = 4096;
+    static constexpr std::size_t capacity = 65536;
 
     ByteSource() = default;
     ByteSource(const ByteSource&) = delete;
@@ -44,7 +44,7 @@ class ByteSource {
     virtual std::size_t fetch(char* into, std::size_t room) = 0;
 
   private:
-    std::array<char, capacity> buffer_{};
+    std::array<char, capacity> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
 };

@@ -1,16 +1,19 @@
 #include "console/Random.hpp"
 
 #include <ctime>
-#include <limits>
 #include <random>
 
 namespace console {
 
 namespace {
 
-std::mt19937& generator() {
+// Park and Miller's minimal standard generator: a state of one word, so that
+// seeding and drawing cost next to nothing.
+using Engine = std::minstd_rand;
+
+Engine& generator() {
     // Seeded from the clock by seedRandom() before the game draws.
-    static std::mt19937 engine; // NOLINT(cert-msc32-c,cert-msc51-cpp)
+    static Engine engine; // NOLINT(cert-msc32-c,cert-msc51-cpp)
     return engine;
 }
 
@@ -34,13 +37,13 @@ void seedRandomWith(std::uint32_t seed) {
 }
 
 std::uint32_t randomBelow(std::uint32_t n) {
-    // Values at or above the largest multiple of n are drawn again, so that
-    // every remainder has the same share of the generator's range.
-    constexpr std::uint64_t range = std::uint64_t{std::numeric_limits<std::uint32_t>::max()} + 1;
+    // Values at or above the largest multiple of n within the generator's
+    // range are drawn again, so that every remainder has the same share.
+    constexpr std::uint64_t range = std::uint64_t{Engine::max() - Engine::min()} + 1;
     const std::uint64_t limit = range - range % n;
     std::uint64_t value = 0;
     do {
-        value = generator()();
+        value = generator()() - Engine::min();
     } while (value >= limit);
     return static_cast<std::uint32_t>(value % n);
 }
