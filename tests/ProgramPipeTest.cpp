@@ -4,7 +4,6 @@
 #include "support/Program.hpp"
 
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 
 namespace {
@@ -18,7 +17,6 @@ using testing_support::Stdout;
 
 const std::string opening =
     "\r\nZANTIL - 6 from 49\r\n\r\nInput 6 numbers (after each one press ENTER)\r\n";
-const std::regex report201("Runtime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
 
 // The line that echoes the ticket: the first line after the opening.
 std::string echoLine(const PipedRun& run) {
@@ -83,7 +81,7 @@ TEST(PipedGame, ABadEntryStopsTheRunWithError201AndNoEchoLine) {
         const PipedRun run = runPiped(input);
         ASSERT_EQ(run.out.substr(0, opening.size()), opening) << input;
         const std::string rest = run.out.substr(opening.size());
-        EXPECT_TRUE(std::regex_match(rest, report201)) << input << " gave " << rest;
+        EXPECT_TRUE(testing_support::isErrorReport(rest, 201)) << input << " gave " << rest;
         EXPECT_EQ(run.ending.status, 201) << input;
     }
 }
@@ -98,7 +96,8 @@ TEST(PipedGame, EndsWith201WithoutWaitingWhenInputIsEmptyOrMissing) {
     for (const Stdin in : {Stdin::devNull, Stdin::pipe}) {
         const PipedRun run = runPiped("", {.in = in});
         EXPECT_EQ(run.ending.status, 201);
-        EXPECT_TRUE(std::regex_search(run.out, report201));
+        ASSERT_GT(run.out.size(), opening.size());
+        EXPECT_TRUE(testing_support::isErrorReport(run.out.substr(opening.size()), 201)) << run.out;
     }
 }
 

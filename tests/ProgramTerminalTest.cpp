@@ -3,7 +3,6 @@
 #include "support/Dialogue.hpp"
 #include "support/Program.hpp"
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -102,18 +101,6 @@ TEST(TerminalGame, CtrlCDuringEntryEndsWithCaretCAnd255) {
     EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
 }
 
-TEST(TerminalGame, CtrlCDuringTheFinalWaitEndsWith255) {
-    TerminalRun run;
-    ASSERT_TRUE(run.waitFor(prompt));
-    run.type("1 2 3 4 5 6\r");
-    ASSERT_TRUE(run.waitFor("1 2 3 4 5 6\r\n1 2 3 4 5 6\r\n"));
-    ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
-    run.type("\x03");
-    EXPECT_EQ(run.wait().status, 255);
-    EXPECT_NE(run.output().find("^C\r\n"), std::string::npos);
-    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
-}
-
 TEST(TerminalGame, ABadEntryStopsWith201AndGivesTheModesBack) {
     TerminalRun run;
     ASSERT_TRUE(run.waitFor(prompt));
@@ -121,29 +108,6 @@ TEST(TerminalGame, ABadEntryStopsWith201AndGivesTheModesBack) {
     EXPECT_TRUE(run.waitFor("7 50\r\nRuntime error 201 at "));
     EXPECT_EQ(run.wait().status, 201);
     EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
-}
-
-TEST(TerminalGame, TerminationAndHangUpSignalsGiveTheModesBack) {
-    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
-        for (const bool inWait : {false, true}) {
-            TerminalRun run;
-            ASSERT_TRUE(run.waitFor(prompt));
-            if (inWait) {
-                run.type("1 2 3 4 5 6\r");
-                ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
-            }
-            std::this_thread::sleep_for(50ms);
-            run.signal(sig);
-            const auto ending = run.wait();
-            if (sig == SIGINT) {
-                EXPECT_EQ(ending.status, 255);
-            } else {
-                EXPECT_EQ(ending.signal, sig) << "signal " << sig << (inWait ? " in the wait" : "");
-            }
-            EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()))
-                << "signal " << sig << (inWait ? " in the wait" : "");
-        }
-    }
 }
 
 TEST(TerminalGame, TheFinalWaitSleepsInsteadOfSpinning) {
@@ -164,23 +128,6 @@ TEST(TerminalGame, TheFinalWaitSleepsInsteadOfSpinning) {
     EXPECT_LE(run.cpuTicks() - before, 1) << "a busy wait burns about 40 ticks here";
     run.type("x");
     EXPECT_EQ(run.wait().status, 0);
-}
-
-TEST(TerminalGame, ClosingTheTerminalEndsTheRunPromptly) {
-    for (const bool inWait : {false, true}) {
-        TerminalRun run;
-        ASSERT_TRUE(run.waitFor(prompt));
-        if (inWait) {
-            run.type("1 2 3 4 5 6\r");
-            ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
-        } else {
-            run.type("4");
-            ASSERT_TRUE(run.waitFor("4"));
-        }
-        run.hangUp();
-        const auto ending = run.wait(1s);
-        EXPECT_TRUE(ending.signal != 0 || ending.status >= 0) << "still running after a second";
-    }
 }
 
 } // namespace

@@ -48,6 +48,18 @@ std::string expectedVerdict(const std::array<int, 6>& ticket, const std::array<i
     return std::string(game::verdictLine(game::MatchCount(static_cast<std::int32_t>(hits))));
 }
 
+bool isErrorReport(std::string_view text, int number) {
+    const std::string head = "Runtime error " + std::to_string(number) + " at ";
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    if (text.size() != head.size() + 12 || text.substr(0, head.size()) != head ||
+        text.substr(text.size() - 3) != ".\r\n" || text[head.size() + 4] != ':') {
+        return false;
+    }
+    const std::string_view location = text.substr(head.size(), 9);
+    return std::all_of(location.begin(), location.begin() + 4, isHex) &&
+           std::all_of(location.begin() + 5, location.end(), isHex);
+}
+
 bool hasVerdict(std::string_view output) {
     for (std::int32_t count = 0; count <= 6; ++count) {
         std::string line = "\r\n";

@@ -21,6 +21,10 @@ std::optional<std::array<int, 6>> numberLine(std::string_view line);
 // counted once when its value stands anywhere in the draw.
 std::string expectedVerdict(const std::array<int, 6>& ticket, const std::array<int, 6>& draw);
 
+// True when `text` is exactly the run-time error report for `number`:
+// "Runtime error NNN at FFFF:LLLL." and CR LF, in upper-case hexadecimal.
+bool isErrorReport(std::string_view text, int number);
+
 // True when `output` holds a verdict line: the game has been played out.
 bool hasVerdict(std::string_view output);
 
