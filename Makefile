@@ -76,8 +76,8 @@ lint: | tools
 	@command -v clang-tidy >/dev/null || { echo "clang-tidy is missing: apt-get install clang-tidy"; exit 1; }
 	@command -v cppcheck >/dev/null || { echo "cppcheck is missing: apt-get install cppcheck"; exit 1; }
 	cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-	clang-tidy -p $(LINT_BUILD) --quiet $(LINT_SOURCES) fuzz/*.cpp 2>$(LINT_BUILD)/clang-tidy.log \
-	  || { cat $(LINT_BUILD)/clang-tidy.log; exit 1; }
+	printf '%s\n' $(LINT_SOURCES) fuzz/*.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(LINT_BUILD) --quiet \
+	  2>$(LINT_BUILD)/clang-tidy.log || { cat $(LINT_BUILD)/clang-tidy.log; exit 1; }
 	cppcheck --enable=warning,style,performance,portability --std=c++20 --error-exitcode=1 \
 	  --inline-suppr --quiet -I . --library=googletest --suppress=missingIncludeSystem \
 	  --suppress=useStlAlgorithm --suppress='unusedStructMember:tests/*' console game main.cpp tests fuzz
