@@ -42,6 +42,12 @@ ByteSource* keyboard = nullptr;
 
 void honourSignals();
 
+// Ends the run with error 100: the keyboard could not be read.
+void readFailed(CheckSite site = CheckSite::here()) {
+    recordedError = ioReadFailed;
+    checkIo(site);
+}
+
 // The next byte of standard input; -1 at the end of input. A signal recorded
 // while waiting is honoured; a failed read ends the run with error 100.
 int nextByte(int timeoutMs, bool& timedOut) {
@@ -63,8 +69,7 @@ int nextByte(int timeoutMs, bool& timedOut) {
             continue;
         }
         if (count < 0) {
-            recordedError = ioReadFailed;
-            checkIo();
+            readFailed();
         }
         return count == 0 ? -1 : static_cast<unsigned char>(byte);
     }
@@ -105,8 +110,7 @@ std::size_t StreamInput::fetch(char* into, std::size_t room) {
             continue;
         }
         if (count < 0) {
-            recordedError = ioReadFailed;
-            checkIo();
+            readFailed();
         }
         return static_cast<std::size_t>(count);
     }
@@ -153,10 +157,12 @@ void honourSignals() {
 } // namespace
 
 Session::Session() {
+    // Handlers first, so that no signal can end the run between taking the
+    // modes and being able to give them back.
+    terminal::installSignalHandlers();
     static terminal::TerminalModes modes;
     static TerminalKeyboard terminalKeyboard;
     static StreamInput streamInput;
-    terminal::installSignalHandlers();
     keyboard = modes.taken() ? static_cast<ByteSource*>(&terminalKeyboard) : &streamInput;
 }
 

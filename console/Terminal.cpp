@@ -52,6 +52,7 @@ TerminalModes::TerminalModes() {
     modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
+    modes.c_cc[VINTR] = 0x03;
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     modes.c_cc[VSUSP] = _POSIX_VDISABLE;
     if (::tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0) {
