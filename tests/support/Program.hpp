@@ -96,7 +96,6 @@ class TerminalRun {
     [[nodiscard]] long cpuTicks() const;
     // The program's scheduler state letter (R running, S sleeping, ...).
     [[nodiscard]] char state() const;
-    [[nodiscard]] pid_t pid() const { return pid_; }
 
   private:
     void drain(std::chrono::milliseconds limit);
