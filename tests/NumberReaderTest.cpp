@@ -1,5 +1,7 @@
 #include "console/NumberReader.hpp"
 
+#include "support/PieceSource.hpp"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -7,25 +9,7 @@ namespace {
 
 using console::NumberRead;
 using console::ReadStatus;
-
-// Input that arrives in pieces of a fixed size, as a pipe may deliver it.
-class PieceSource final : public console::ByteSource {
-  public:
-    PieceSource(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
-
-  protected:
-    std::size_t fetch(char* into, std::size_t room) override {
-        const std::size_t count = std::min({piece_, room, text_.size() - offset_});
-        text_.copy(into, count, offset_);
-        offset_ += count;
-        return count;
-    }
-
-  private:
-    std::string text_;
-    std::size_t piece_;
-    std::size_t offset_ = 0;
-};
+using testing_support::PieceSource;
 
 struct ParseCase {
     const char* run;

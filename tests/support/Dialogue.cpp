@@ -1,7 +1,5 @@
 #include "support/Dialogue.hpp"
 
-#include "game/Score.hpp"
-
 #include <algorithm>
 
 namespace testing_support {
@@ -41,11 +39,24 @@ std::optional<std::array<int, 6>> numberLine(std::string_view line) {
     return numbers;
 }
 
+std::string verdictFor(int hits) {
+    static const std::array<std::string, 7> verdicts = {
+        "Too bad! You got nothing this time!",
+        "Wow! You got a whole 1 out of 6!!!",
+        "I`m sorry... 2 ot 6. Forget it.",
+        "Bravo! - 3 ot 6 ! You lose anything but time.",
+        "Bravo!! - 4 ot 6 !! Ain`t bad but try again.",
+        "Bravo!!! - 5 ot 6 !!! You should try your luck in reallity.",
+        "Congratulations!!! - 6 out of 6 !!! You Won!!! It really is your lucky day!",
+    };
+    return verdicts.at(static_cast<std::size_t>(hits));
+}
+
 std::string expectedVerdict(const std::array<int, 6>& ticket, const std::array<int, 6>& draw) {
     const auto hits = std::count_if(ticket.begin(), ticket.end(), [&](int entry) {
         return std::find(draw.begin(), draw.end(), entry) != draw.end();
     });
-    return std::string(game::verdictLine(game::MatchCount(static_cast<std::int32_t>(hits))));
+    return verdictFor(static_cast<int>(hits));
 }
 
 bool isErrorReport(std::string_view text, int number) {
@@ -61,10 +72,8 @@ bool isErrorReport(std::string_view text, int number) {
 }
 
 bool hasVerdict(std::string_view output) {
-    for (std::int32_t count = 0; count <= 6; ++count) {
-        std::string line = "\r\n";
-        line += game::verdictLine(game::MatchCount(count));
-        line += "\r\n";
+    for (int hits = 0; hits <= 6; ++hits) {
+        const std::string line = "\r\n" + verdictFor(hits) + "\r\n";
         if (output.find(line) != std::string_view::npos) {
             return true;
         }

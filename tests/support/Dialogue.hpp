@@ -17,6 +17,9 @@ std::vector<std::string> splitLines(std::string_view text);
 // one blank apart, nothing else.
 std::optional<std::array<int, 6>> numberLine(std::string_view line);
 
+// The verdict line for `hits` matches, as the README's table gives it.
+std::string verdictFor(int hits);
+
 // The verdict that the ticket and the draw call for, with every ticket entry
 // counted once when its value stands anywhere in the draw.
 std::string expectedVerdict(const std::array<int, 6>& ticket, const std::array<int, 6>& draw);
