@@ -33,7 +33,14 @@ void seedRandom() {
 }
 
 void seedRandomWith(std::uint32_t seed) {
-    generator().seed(seed);
+    // One step of splitmix64 spreads neighbouring seeds, such as the clock
+    // readings of games started a hundredth apart, over the whole state space.
+    std::uint64_t z = seed + 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31U;
+    // The generator's state is 1 .. modulus - 1.
+    generator().seed(static_cast<std::uint32_t>(1 + z % (Engine::modulus - 1)));
 }
 
 std::uint32_t randomBelow(std::uint32_t n) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -173,26 +174,83 @@ TEST(DrawNumbers, IsRepeatableFromAFixedSeed) {
     EXPECT_EQ(values(first), values(second));
 }
 
+// Pearson's chi-square of `counts` against the same expectation in every cell.
+double chiSquare(const std::vector<int>& counts) {
+    double total = 0;
+    for (const int count : counts) {
+        total += count;
+    }
+    const double expected = total / static_cast<double>(counts.size());
+    double sum = 0;
+    for (const int count : counts) {
+        sum += (count - expected) * (count - expected) / expected;
+    }
+    return sum;
+}
+
+// Far beyond the 0.1 % tail for `dof` degrees of freedom, yet a bias of a few
+// per cent on any value exceeds it.
+double upperBound(double dof) {
+    return dof + 5 * std::sqrt(2 * dof) + 10;
+}
+
 TEST(RandomBelow, IsUniformByAChiSquareTest) {
     for (const std::uint32_t n : {2U, 3U, 49U, 1000U}) {
         console::seedRandomWith(12345 + n);
-        const int perValue = 500;
         std::vector<int> counts(n);
-        for (std::uint32_t i = 0; i < n * perValue; ++i) {
+        for (std::uint32_t i = 0; i < n * 500; ++i) {
             const std::uint32_t value = console::randomBelow(n);
             ASSERT_LT(value, n);
             ++counts[value];
         }
-        double chiSquare = 0;
-        for (const int count : counts) {
-            chiSquare += (count - perValue) * double(count - perValue) / perValue;
-        }
-        // Far beyond the 0.1 % tail for n - 1 degrees of freedom, yet a bias
-        // of a few per cent on any value exceeds it.
-        const double dof = n - 1.0;
-        EXPECT_LT(chiSquare, dof + 5 * std::sqrt(2 * dof) + 10) << "n = " << n;
+        EXPECT_LT(chiSquare(counts), upperBound(n - 1.0)) << "n = " << n;
     }
     EXPECT_EQ(console::randomBelow(1), 0U);
+}
+
+TEST(DrawNumbers, CoversOneTo49Uniformly) {
+    console::seedRandomWith(4711);
+    std::vector<int> counts(49);
+    for (int i = 0; i < 49 * 100; ++i) {
+        Draw draw;
+        game::drawNumbers(draw);
+        for (const LotteryNumber n : draw) {
+            ++counts[static_cast<std::size_t>(n.value() - 1)];
+        }
+    }
+    EXPECT_LT(chiSquare(counts), upperBound(48));
+}
+
+// The first number drawn after seeding with each of `count` seeds in a row.
+std::vector<int> firstNumbers(std::uint32_t from, int count) {
+    std::vector<int> firsts;
+    for (int i = 0; i < count; ++i) {
+        console::seedRandomWith(from + static_cast<std::uint32_t>(i));
+        Draw draw;
+        game::drawNumbers(draw);
+        firsts.push_back(draw[0].value());
+    }
+    return firsts;
+}
+
+TEST(DrawNumbers, NearbySeedsGiveUnrelatedDraws) {
+    // Seeds are the time of day in hundredths: midnight, mid-morning, late evening.
+    for (const std::uint32_t from : {0U, 3'600'000U, 8'630'000U}) {
+        SCOPED_TRACE("seeds from " + std::to_string(from));
+        const std::vector<int> firsts = firstNumbers(from, 10'001);
+        std::vector<int> singles(49);
+        std::vector<int> pairs(std::size_t{49} * 49);
+        for (std::size_t i = 0; i + 1 < firsts.size(); ++i) {
+            ++singles[static_cast<std::size_t>(firsts[i] - 1)];
+            ++pairs[static_cast<std::size_t>((firsts[i] - 1) * 49 + firsts[i + 1] - 1)];
+        }
+        // 1 % bound for 2,400 degrees of freedom.
+        EXPECT_LT(chiSquare(pairs), 2565) << "the next seed's first number depends on this one's";
+        // Two-sided 0.1 % bounds for 48 degrees of freedom: too even is no chance either.
+        const double single = chiSquare(singles);
+        EXPECT_GT(single, 23.2);
+        EXPECT_LT(single, 84.1);
+    }
 }
 
 } // namespace
