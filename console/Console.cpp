@@ -16,7 +16,7 @@ namespace {
 
 // How long an ESC waits for the rest of an escape sequence before it counts as
 // a lone Esc.
-constexpr int escapeDelayMs = 50;
+constexpr int escapeDelayMs = 100;
 
 // Keyboard lines from a terminal, typed with the line editor. Bytes are read
 // one at a time, so that whatever follows the last line stays queued in the

@@ -168,6 +168,20 @@ TEST(FaultMatrix, BreakAndSignalsAtEachPointGiveTheTerminalBack) {
     }
 }
 
+TEST(FaultMatrix, ABreakFromElsewhereWithAKeyWaitingEmptiesTheQueue) {
+    TerminalRun run;
+    reach(run, Phase::finalWait);
+    run.signal(SIGSTOP);
+    ASSERT_TRUE(run.waitUntil([&](const std::string&) { return run.state() == 'T'; }));
+    run.type("x");
+    run.signal(SIGINT);
+    run.signal(SIGCONT);
+    EXPECT_EQ(run.wait().status, 255);
+    EXPECT_EQ(run.output().substr(run.output().size() - 4), "^C\r\n");
+    EXPECT_EQ(run.queuedInput(), 0) << "the key must not reach the shell";
+    expectTerminalGivenBack(run);
+}
+
 TEST(FaultMatrix, ClosingTheTerminalEndsTheRunWithinASecond) {
     for (const Phase phase : {Phase::blockedRead, Phase::typingANumber, Phase::finalWait}) {
         SCOPED_TRACE(name(phase));

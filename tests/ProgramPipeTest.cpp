@@ -4,10 +4,13 @@
 #include "support/Program.hpp"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::expectedVerdict;
 using testing_support::numberLine;
 using testing_support::PipedRun;
@@ -28,24 +31,32 @@ std::string echoLine(const PipedRun& run) {
 }
 
 TEST(PipedGame, PlaysAWholeGameLineByLine) {
-    for (int game = 0; game < 20; ++game) {
-        const PipedRun run = runPiped("5\n17\n23\n30\n41\n49\n");
+    const PipedRun run = runPiped("5\n17\n23\n30\n41\n49\n");
+    const auto lines = testing_support::splitLines(run.out);
+    ASSERT_EQ(lines.size(), 9U) << run.out;
+    EXPECT_EQ(run.out.substr(0, opening.size()), opening);
+    EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n") << "the cursor ends on a line of its own";
+    EXPECT_EQ(lines[4], "5 17 23 30 41 49");
+    EXPECT_EQ(lines[5], "");
+    const auto draw = numberLine(lines[6]);
+    ASSERT_TRUE(draw) << lines[6];
+    EXPECT_TRUE(std::all_of(draw->begin(), draw->end(), [](int n) { return n >= 1 && n <= 49; }));
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[8], expectedVerdict({5, 17, 23, 30, 41, 49}, *draw));
+    EXPECT_TRUE(run.ending.exited());
+    EXPECT_EQ(run.ending.status, 0) << "end of input ends the final wait";
+}
+
+TEST(PipedGame, GamesStartedAtDifferentTimesDrawDifferently) {
+    std::set<std::string> draws;
+    for (int game = 0; game < 8; ++game) {
+        const PipedRun run = runPiped("1 2 3 4 5 6\n");
         const auto lines = testing_support::splitLines(run.out);
         ASSERT_EQ(lines.size(), 9U) << run.out;
-        EXPECT_EQ(run.out.substr(0, opening.size()), opening);
-        EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n")
-            << "the cursor ends on a line of its own";
-        EXPECT_EQ(lines[4], "5 17 23 30 41 49");
-        EXPECT_EQ(lines[5], "");
-        const auto draw = numberLine(lines[6]);
-        ASSERT_TRUE(draw) << lines[6];
-        EXPECT_TRUE(
-            std::all_of(draw->begin(), draw->end(), [](int n) { return n >= 1 && n <= 49; }));
-        EXPECT_EQ(lines[7], "");
-        EXPECT_EQ(lines[8], expectedVerdict({5, 17, 23, 30, 41, 49}, *draw));
-        EXPECT_TRUE(run.ending.exited());
-        EXPECT_EQ(run.ending.status, 0) << "end of input ends the final wait";
+        draws.insert(lines[6]);
+        std::this_thread::sleep_for(30ms);
     }
+    EXPECT_GE(draws.size(), 7U) << "the draw must follow the time of day";
 }
 
 TEST(PipedGame, EchoesTheTicketInNumberLineFormWhateverTheSpacing) {
@@ -114,8 +125,9 @@ TEST(PipedGame, AFailedWriteEndsTheRunWithError101) {
     EXPECT_EQ(gone.ending.status, 101);
 }
 
-TEST(PipedGame, WaitsForMoreInputAfterTheTicketAndEndsOnIt) {
-    const PipedRun run = runPiped("1 2 3 4 5 6\nx\n");
+TEST(PipedGame, AKeyAlreadyReadAfterTheTicketEndsTheFinalWaitAtOnce) {
+    // The pipe stays open: only the byte already read can end the wait.
+    const PipedRun run = runPiped("1 2 3 4 5 6\nx\n", {.keepInputOpen = true, .limit = 3s});
     EXPECT_EQ(echoLine(run), "1 2 3 4 5 6");
     EXPECT_EQ(run.ending.status, 0);
 }

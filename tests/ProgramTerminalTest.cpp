@@ -82,6 +82,29 @@ TEST(TerminalGame, EditingKeysActOnTheLine) {
     EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
 }
 
+TEST(TerminalGame, TheBytesOfOneKeyMayArriveApartWithinTheEscDelay) {
+    TerminalRun run;
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("1\x1b");
+    std::this_thread::sleep_for(10ms);
+    run.type("[");
+    std::this_thread::sleep_for(30ms);
+    run.type("A");
+    run.type("2 3 4 5 6 7\r");
+    EXPECT_TRUE(run.waitFor("12 3 4 5 6 7\r\n12 3 4 5 6 7\r\n")) << run.output();
+}
+
+TEST(TerminalGame, AnEscWithNothingAfterItWithinTheDelayIsALoneEsc) {
+    TerminalRun run;
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("12\x1b");
+    std::this_thread::sleep_for(400ms);
+    run.type("[\r");
+    ASSERT_TRUE(run.waitFor("Runtime error 201 at ")) << "[ is typed, and is no number";
+    EXPECT_NE(run.output().find("12\b \b\b \b[\r\n"), std::string::npos) << run.output();
+    EXPECT_EQ(run.wait().status, 201);
+}
+
 TEST(TerminalGame, KeysTypedBeforeTheProgramIsReadyAreReadAsTyped) {
     TerminalRun run("1 2 3\r4 5 6\r");
     ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));

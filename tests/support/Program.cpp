@@ -23,7 +23,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// In a child before it execs: every signal at its default action and none
+// blocked, whatever the test process has set, so that the program under test
+// meets the signals as it would from a shell.
+void resetSignals() {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        // SIGKILL, SIGSTOP and the C library's own signals refuse; nothing to do then.
+        ::sigaction(sig, &fallback, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 [[noreturn]] void execProgram() {
+    resetSignals();
     ::execl(ZANTIL_BINARY, "zantil", static_cast<char*>(nullptr));
     ::_exit(127);
 }
@@ -136,7 +153,7 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options) {
     int writer = toChild[1];
     bool signalled = options.signalAfterPrompt == 0;
     auto inputDone = [&] {
-        if (options.signalAfterPrompt == 0) {
+        if (options.signalAfterPrompt == 0 && !options.keepInputOpen) {
             ::close(writer);
             writer = -1;
         }
@@ -250,6 +267,7 @@ TerminalRun::TerminalRun(std::string_view typeahead, bool underShell) {
             ::_exit(126);
         }
         if (underShell) {
+            resetSignals();
             ::execl("/bin/bash", "bash", "--norc", "--noprofile", "-c",
                     R"(set -m; "$0"; echo "status=$?")", ZANTIL_BINARY,
                     static_cast<char*>(nullptr));

@@ -38,6 +38,8 @@ struct PipeOptions {
     // Keeps the input pipe open after the input, so that the program blocks
     // in a read, and sends this signal once the prompt has come out.
     int signalAfterPrompt = 0;
+    // Keeps the input pipe open after the input, until the program ends.
+    bool keepInputOpen = false;
     std::chrono::milliseconds limit = 10s;
     // After the input, this many copies of `filler`, then `afterFiller`:
     // a long input that the test itself never holds in memory.
