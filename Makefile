@@ -71,7 +71,7 @@ fuzz: | tools
 
 # Static analysis of the project's own code: clang-tidy with .clang-tidy, and cppcheck.
 LINT_BUILD := $(BUILD)-lint
-LINT_SOURCES := $(wildcard console/*.cpp game/*.cpp tests/*.cpp tests/support/*.cpp) main.cpp
+LINT_SOURCES := $(wildcard console/*.cpp console/posix/*.cpp game/*.cpp tests/*.cpp tests/support/*.cpp) main.cpp
 lint: | tools
 	@command -v clang-tidy >/dev/null || { echo "clang-tidy is missing: apt-get install clang-tidy"; exit 1; }
 	@command -v cppcheck >/dev/null || { echo "cppcheck is missing: apt-get install cppcheck"; exit 1; }

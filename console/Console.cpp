@@ -1,32 +1,23 @@
 #include "console/Console.hpp"
 
 #include "console/FixedBuffer.hpp"
-#include "console/KeyDecoder.hpp"
 #include "console/LineEditor.hpp"
 #include "console/NumberReader.hpp"
+#include "console/Platform.hpp"
 #include "console/RunError.hpp"
-#include "console/Terminal.hpp"
 
-#include <csignal>
 #include <cstdlib>
 
 namespace console {
 
 namespace {
 
-// How long an ESC waits for the rest of an escape sequence before it counts as
-// a lone Esc.
-constexpr int escapeDelayMs = 100;
-
-// Keyboard lines from a terminal, typed with the line editor. Bytes are read
-// one at a time, so that whatever follows the last line stays queued in the
-// terminal for the next reader.
+// Keyboard lines from a terminal, typed with the line editor.
 class TerminalKeyboard final : public ByteSource {
   protected:
     std::size_t fetch(char* into, std::size_t room) override;
 
   private:
-    KeyDecoder decoder_;
     LineEditor editor_;
 };
 
@@ -48,49 +39,22 @@ void readFailed(CheckSite site = CheckSite::here()) {
     checkIo(site);
 }
 
-// The next byte of standard input; -1 at the end of input. A signal recorded
-// while waiting is honoured; a failed read ends the run with error 100.
-int nextByte(int timeoutMs, bool& timedOut) {
-    char byte = 0;
-    for (;;) {
-        honourSignals();
-        timedOut = false;
-        const auto wait = terminal::waitForInput(timeoutMs);
-        if (wait == terminal::Wait::timeout) {
-            timedOut = true;
-            return -1;
-        }
-        if (wait == terminal::Wait::signal) {
-            continue;
-        }
-        bool interrupted = false;
-        const auto count = terminal::readInput(&byte, 1, interrupted);
-        if (interrupted) {
-            continue;
-        }
-        if (count < 0) {
-            readFailed();
-        }
-        return count == 0 ? -1 : static_cast<unsigned char>(byte);
-    }
-}
-
 std::size_t TerminalKeyboard::fetch(char* into, std::size_t room) {
     editor_.startLine();
     LineEditor::Echo echo;
     for (;;) {
-        bool timedOut = false;
-        const int byte = nextByte(decoder_.pending() ? escapeDelayMs : -1, timedOut);
-        if (byte < 0 && !timedOut) {
-            return 0;
-        }
-        const auto key = timedOut ? decoder_.timeout() : decoder_.feed(static_cast<char>(byte));
-        if (!key) {
+        honourSignals();
+        Key key;
+        const platform::Status status = platform::readKey(key);
+        if (status == platform::Status::interrupted) {
             continue;
         }
+        if (status == platform::Status::failed) {
+            readFailed();
+        }
         echo.clear();
-        const bool done = editor_.apply(*key, echo);
-        terminal::writeEcho(echo.view());
+        const bool done = editor_.apply(key, echo);
+        platform::writeEcho(echo.view());
         if (done) {
             const std::string_view line = editor_.line();
             const std::size_t count = line.size() < room ? line.size() : room;
@@ -103,53 +67,57 @@ std::size_t TerminalKeyboard::fetch(char* into, std::size_t room) {
 std::size_t StreamInput::fetch(char* into, std::size_t room) {
     for (;;) {
         honourSignals();
-        bool interrupted = false;
-        const auto count = terminal::readInput(into, room, interrupted);
-        if (interrupted) {
-            terminal::waitForInput(-1);
-            continue;
-        }
-        if (count < 0) {
+        std::size_t count = 0;
+        const platform::Status status = platform::readInput(into, room, count);
+        if (status == platform::Status::failed) {
             readFailed();
         }
-        return static_cast<std::size_t>(count);
+        if (status == platform::Status::done) {
+            return count;
+        }
     }
 }
 
 void giveBack() {
-    terminal::TerminalModes::restore();
+    platform::TerminalModes::restore();
 }
 
 void flushStatement() {
-    if (!statement.empty() && !terminal::writeOutput(statement.view()) && recordedError == 0) {
+    if (!statement.empty() && !platform::writeOutput(statement.view()) && recordedError == 0) {
         recordedError = ioWriteFailed;
     }
     statement.clear();
 }
 
 [[noreturn]] void breakRun() {
-    terminal::discardInput();
+    platform::discardInput();
     statement.clear();
-    terminal::writeOutput("^C\r\n");
+    platform::writeOutput("^C\r\n");
     giveBack();
     std::exit(breakStatus);
 }
 
 void honourSignals() {
-    switch (const int signal = terminal::pendingSignal()) {
-    case 0:
-        return;
-    case SIGINT:
-        breakRun();
-    default:
-        giveBack();
-        terminal::dieBySignal(signal);
+    for (;;) {
+        switch (platform::takeEvent()) {
+        case platform::Event::none:
+            return;
+        case platform::Event::breakRequest:
+            breakRun();
+        case platform::Event::suspend:
+            platform::suspend();
+            break;
+        case platform::Event::resume:
+            platform::resume();
+            break;
+        case platform::Event::terminate:
+            platform::terminate();
+        }
     }
 }
-
 [[noreturn]] void stopWithError(int number, const CheckSite& site) {
     flushStatement();
-    terminal::writeOutput(runtimeErrorReport(number, errorLocation(site)).view());
+    platform::writeOutput(runtimeErrorReport(number, errorLocation(site)).view());
     giveBack();
     std::exit(number);
 }
@@ -159,8 +127,8 @@ void honourSignals() {
 Session::Session() {
     // Handlers first, so that no signal can end the run between taking the
     // modes and being able to give them back.
-    terminal::installSignalHandlers();
-    static terminal::TerminalModes modes;
+    platform::installSignalHandlers(platform::inputIsTerminal());
+    static platform::TerminalModes modes;
     static TerminalKeyboard terminalKeyboard;
     static StreamInput streamInput;
     keyboard = modes.taken() ? static_cast<ByteSource*>(&terminalKeyboard) : &streamInput;
@@ -226,12 +194,12 @@ void endInputLine() {
 }
 
 bool keyWaiting() {
-    return !keyboard->buffered().empty() || terminal::waitForInput(0) != terminal::Wait::timeout;
+    return !keyboard->buffered().empty() || platform::inputWaiting();
 }
 
 void sleepUntilInput() {
     honourSignals();
-    terminal::waitForInput(-1);
+    platform::waitForInput();
     honourSignals();
 }
 

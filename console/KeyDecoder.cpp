@@ -1,15 +1,12 @@
 #include "console/KeyDecoder.hpp"
 
+#include <algorithm>
+
 namespace console {
 
 namespace {
 
-// Longest escape sequence taken whole; a longer one is dropped byte by byte.
-constexpr std::uint8_t maxSequence = 32;
-
-Key keyOf(KeyKind kind) {
-    return Key{kind, {}, 0};
-}
+constexpr unsigned char esc = 0x1B;
 
 Key controlKey(unsigned char byte) {
     switch (byte) {
@@ -31,8 +28,126 @@ Key controlKey(unsigned char byte) {
     }
 }
 
-// Bytes that follow a lead byte of UTF-8, or 0 where it is no lead byte.
-std::uint8_t continuationCount(unsigned char byte) {
+// Bytes that never wait for more: their meaning is theirs in every terminal.
+bool isPlainControl(unsigned char byte) {
+    return byte == '\r' || byte == '\n' || byte == 0x08 || byte == 0x7F || byte == 0x03;
+}
+
+// What the generic grammar makes of bytes that begin with a lead byte.
+struct Shape {
+    enum Status { incomplete, complete, broken };
+    Status status;
+    // complete: the length of the key; broken: the bytes before the one that
+    // breaks the sequence, dropped as one ignored key.
+    std::size_t length;
+    Key key;
+};
+
+constexpr Shape incomplete() {
+    return {Shape::incomplete, 0, {}};
+}
+constexpr Shape complete(std::size_t length, Key key = keyOf(KeyKind::ignored)) {
+    return {Shape::complete, length, key};
+}
+constexpr Shape broken(std::size_t length) {
+    return {Shape::broken, length, keyOf(KeyKind::ignored)};
+}
+
+unsigned char at(std::string_view bytes, std::size_t i) {
+    return static_cast<unsigned char>(bytes[i]);
+}
+
+// ECMA-48 control sequence after its introducer, which ends at `from`.
+Shape controlSequence(std::string_view bytes, std::size_t from, bool mouse) {
+    if (bytes.size() == from) {
+        return incomplete();
+    }
+    if (at(bytes, from) == '[') { // the Linux console's function keys: ESC [ [ x
+        if (bytes.size() == from + 1) {
+            return incomplete();
+        }
+        const unsigned char key = at(bytes, from + 1);
+        return key >= 0x20 && key <= 0x7E ? complete(from + 2) : broken(from + 1);
+    }
+    if (mouse && at(bytes, from) == 'M') { // a mouse report: button, column, row
+        return bytes.size() < from + 4 ? incomplete() : complete(from + 4);
+    }
+    bool intermediate = false;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        const unsigned char byte = at(bytes, i);
+        if (byte == '$') { // rxvt's shifted keys end in $
+            return complete(i + 1);
+        }
+        if (byte >= 0x30 && byte <= 0x3F && !intermediate) {
+            continue;
+        }
+        if (byte >= 0x20 && byte <= 0x2F) {
+            intermediate = true;
+            continue;
+        }
+        return byte >= 0x40 && byte <= 0x7E ? complete(i + 1) : broken(i);
+    }
+    return incomplete();
+}
+
+// SS3 and its optional parameters, after the introducer that ends at `from`.
+Shape singleShift(std::string_view bytes, std::size_t from) {
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        const unsigned char byte = at(bytes, i);
+        if (byte >= 0x30 && byte <= 0x3F) {
+            continue;
+        }
+        if (byte < 0x40 || byte > 0x7E) {
+            return broken(i);
+        }
+        const Key* keypad = i == from ? keypadKey(static_cast<char>(byte)) : nullptr;
+        return complete(i + 1, keypad != nullptr ? *keypad : keyOf(KeyKind::ignored));
+    }
+    return incomplete();
+}
+
+// A control string up to its terminator: BEL, ST or ESC backslash. Another
+// ESC ends it too and starts a key of its own; any other control byte breaks
+// it, so that a stray introducer cannot swallow an Enter.
+Shape controlString(std::string_view bytes, std::size_t from) {
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        const unsigned char byte = at(bytes, i);
+        if (byte == 0x07 || byte == 0x9C) {
+            return complete(i + 1);
+        }
+        if (byte == esc) {
+            if (i + 1 == bytes.size()) {
+                return incomplete();
+            }
+            return at(bytes, i + 1) == '\\' ? complete(i + 2) : complete(i);
+        }
+        if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+            return broken(i);
+        }
+    }
+    return incomplete();
+}
+
+// A sequence led by a C1 control, raw or as UTF-8, whose lead ends at `from`.
+Shape afterC1(std::string_view bytes, unsigned char c1, std::size_t from, bool mouse) {
+    switch (c1) {
+    case 0x9B:
+        return controlSequence(bytes, from, mouse);
+    case 0x8F:
+        return singleShift(bytes, from);
+    case 0x90:
+    case 0x98:
+    case 0x9D:
+    case 0x9E:
+    case 0x9F:
+        return controlString(bytes, from);
+    default:
+        return complete(from);
+    }
+}
+
+// Bytes that follow a lead byte of UTF-8, or -1 where it is no lead byte.
+int continuationCount(unsigned char byte) {
     if (byte >= 0xC2 && byte <= 0xDF) {
         return 1;
     }
@@ -42,99 +157,232 @@ std::uint8_t continuationCount(unsigned char byte) {
     if (byte >= 0xF0 && byte <= 0xF4) {
         return 3;
     }
-    return 0;
+    return -1;
+}
+
+Shape utf8Character(std::string_view bytes, bool mouse) {
+    const unsigned char lead = at(bytes, 0);
+    const int more = continuationCount(lead);
+    if (more < 0) {
+        return complete(1);
+    }
+    const auto length = static_cast<std::size_t>(more) + 1;
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == bytes.size()) {
+            return incomplete();
+        }
+        if ((at(bytes, i) & 0xC0U) != 0x80) {
+            return broken(i);
+        }
+    }
+    if (lead == 0xC2 && at(bytes, 1) < 0xA0) { // U+0080 to U+009F: a C1 control
+        return afterC1(bytes, at(bytes, 1), 2, mouse);
+    }
+    Key key{KeyKind::character, {}, static_cast<std::uint8_t>(length)};
+    bytes.copy(key.bytes.data(), length);
+    return complete(length, key);
+}
+
+bool introducesSequence(unsigned char byte) {
+    return byte == '[' || byte == 'O' || byte == 'P' || byte == ']' || byte == '_' || byte == '^' ||
+           byte == 'X';
+}
+
+// The key that `bytes` begin with, under the generic grammar, Alt aside.
+Shape plainShapeOf(std::string_view bytes, bool mouse) {
+    const unsigned char lead = at(bytes, 0);
+    if (lead >= 0x80 && lead <= 0x9F) {
+        return afterC1(bytes, lead, 1, mouse);
+    }
+    if (lead >= 0x80) {
+        return utf8Character(bytes, mouse);
+    }
+    if (lead != esc) {
+        return complete(1, lead < 0x20 || lead == 0x7F ? controlKey(lead)
+                                                       : characterKey(static_cast<char>(lead)));
+    }
+    if (bytes.size() == 1) {
+        return incomplete();
+    }
+    switch (at(bytes, 1)) {
+    case '[':
+        return controlSequence(bytes, 2, mouse);
+    case 'O':
+        return singleShift(bytes, 2);
+    default:
+        return controlString(bytes, 2);
+    }
+}
+
+// The key that `bytes` begin with, under the generic grammar. ESC before any
+// key but an introducer is that key with Alt, ignored whole.
+Shape shapeOf(std::string_view bytes, bool mouse) {
+    std::size_t alt = 0;
+    while (alt + 1 < bytes.size() && at(bytes, alt) == esc &&
+           !introducesSequence(at(bytes, alt + 1))) {
+        ++alt;
+    }
+    const Shape key = plainShapeOf(bytes.substr(alt), mouse);
+    if (alt == 0 || key.status == Shape::incomplete) {
+        return key;
+    }
+    return key.status == Shape::broken ? broken(key.length + alt) : complete(key.length + alt);
+}
+
+bool startsControlString(std::string_view bytes) {
+    const unsigned char lead = at(bytes, 0);
+    if (lead == esc && bytes.size() > 1) {
+        const unsigned char kind = at(bytes, 1);
+        return kind == 'P' || kind == ']' || kind == '_' || kind == '^' || kind == 'X';
+    }
+    return lead == 0x90 || lead == 0x98 || lead == 0x9D || lead == 0x9E || lead == 0x9F;
 }
 
 } // namespace
 
-std::optional<Key> KeyDecoder::feed(char byte) {
+const KeyTable* KeyDecoder::table() {
+    if (!asked_) {
+        asked_ = true;
+        table_ = loader_ != nullptr ? loader_() : nullptr;
+    }
+    return table_;
+}
+
+void KeyDecoder::feed(char byte, KeyList& out) {
+    replay_[0] = byte;
+    replaySize_ = 1;
+    drain(out);
+}
+
+void KeyDecoder::timeout(KeyList& out) {
+    swallowing_ = false;
+    swallowedEsc_ = false;
+    while (size_ > 0) {
+        settle(out, true);
+        drain(out);
+    }
+}
+
+void KeyDecoder::drain(KeyList& out) {
+    while (replaySize_ > 0) {
+        const char byte = replay_[0];
+        std::copy(replay_.begin() + 1, replay_.begin() + static_cast<std::ptrdiff_t>(replaySize_),
+                  replay_.begin());
+        --replaySize_;
+        if (swallowing_) {
+            swallow(byte);
+        } else if (size_ > 0) {
+            pending_[size_++] = byte;
+            step(out);
+        } else {
+            ground(byte, out);
+        }
+    }
+}
+
+void KeyDecoder::ground(char byte, KeyList& out) {
     const auto u = static_cast<unsigned char>(byte);
     const bool lfAfterCr = afterCr_ && byte == '\n';
     afterCr_ = false;
-    switch (state_) {
-    case State::ground:
-        if (lfAfterCr) {
-            return std::nullopt;
-        }
-        return ground(byte);
-    case State::escape:
-        if (byte == '[') {
-            state_ = State::csi;
-            sequenceLength_ = 2;
-            return std::nullopt;
-        }
-        if (byte == 'O') {
-            state_ = State::ss3;
-            return std::nullopt;
-        }
-        if (byte == 0x1B) {
-            return keyOf(KeyKind::removeAll);
-        }
-        state_ = State::ground;
-        return keyOf(KeyKind::ignored);
-    case State::csi:
-        if (sequenceLength_ == 2 && byte == '[') {
-            state_ = State::csiBracket;
-            return std::nullopt;
-        }
-        if (u >= 0x40 && u <= 0x7E) {
-            state_ = State::ground;
-            return keyOf(KeyKind::ignored);
-        }
-        if (u >= 0x20 && u <= 0x3F && sequenceLength_ < maxSequence) {
-            ++sequenceLength_;
-            return std::nullopt;
-        }
-        state_ = State::ground;
-        return ground(byte);
-    case State::csiBracket:
-    case State::ss3:
-        state_ = State::ground;
-        return keyOf(KeyKind::ignored);
-    case State::utf8:
-        if ((u & 0xC0) != 0x80) {
-            state_ = State::ground;
-            return ground(byte);
-        }
-        partial_.bytes[partial_.size++] = byte;
-        if (partial_.size <= expected_) {
-            return std::nullopt;
-        }
-        state_ = State::ground;
-        return partial_;
+    if (lfAfterCr) {
+        return;
     }
-    return std::nullopt;
+    if (u >= 0x20 && u < 0x7F) {
+        out.push(characterKey(byte));
+        return;
+    }
+    if ((u < 0x20 || u == 0x7F) && u != esc) {
+        if (isPlainControl(u)) {
+            out.push(controlKey(u));
+            afterCr_ = byte == '\r';
+            return;
+        }
+        const KeyTable* keys = table();
+        const KeyTable::Match own = keys != nullptr ? keys->match({&byte, 1}) : KeyTable::Match{};
+        if (!own.longer) {
+            out.push(own.key != nullptr ? *own.key : controlKey(u));
+            return;
+        }
+    } else if (u == esc || (u >= 0x80 && u <= 0x9F)) {
+        table();
+    }
+    pending_[0] = byte;
+    size_ = 1;
+    step(out);
 }
 
-std::optional<Key> KeyDecoder::ground(char byte) {
+void KeyDecoder::step(KeyList& out) {
+    const std::string_view bytes(pending_.data(), size_);
+    const bool mouse = table_ != nullptr && table_->mouseReports();
+    const bool longer = table_ != nullptr && table_->match(bytes).longer;
+    if (size_ < maxPending && (longer || shapeOf(bytes, mouse).status == Shape::incomplete)) {
+        return;
+    }
+    if (size_ == maxPending && !longer && startsControlString(bytes)) {
+        // Too long to hold: the rest of the string goes unread up to its end.
+        size_ = 0;
+        swallowing_ = true;
+        out.push(keyOf(KeyKind::ignored));
+        return;
+    }
+    settle(out, false);
+}
+
+void KeyDecoder::settle(KeyList& out, bool final) {
+    const std::string_view bytes(pending_.data(), size_);
+    const bool mouse = table_ != nullptr && table_->mouseReports();
+    std::size_t tableLength = 0;
+    const Key* tableKey = nullptr;
+    for (std::size_t length = size_; table_ != nullptr && length > 0 && tableKey == nullptr;
+         --length) {
+        tableKey = table_->match(bytes.substr(0, length)).key;
+        tableLength = tableKey != nullptr ? length : 0;
+    }
+    Shape shape = shapeOf(bytes, mouse);
+    if (shape.status == Shape::incomplete) {
+        // A pause ends it: an ESC alone, or before another ESC, is a lone Esc;
+        // anything else unfinished is dropped, as is a key too long to hold.
+        const bool loneEsc = at(bytes, 0) == esc && (size_ == 1 || at(bytes, 1) == esc);
+        shape = final && loneEsc ? complete(1, keyOf(KeyKind::removeAll)) : broken(size_);
+    }
+    std::size_t taken = shape.length;
+    if (tableKey != nullptr && (shape.status != Shape::complete || shape.length <= tableLength)) {
+        out.push(*tableKey);
+        taken = tableLength;
+    } else {
+        out.push(shape.key);
+    }
+    // The rest is read again from the ground up.
+    size_ = 0;
+    unread(bytes.substr(taken));
+}
+
+void KeyDecoder::unread(std::string_view bytes) {
+    char* const begin = replay_.data();
+    std::copy_backward(begin, begin + static_cast<std::ptrdiff_t>(replaySize_),
+                       begin + static_cast<std::ptrdiff_t>(replaySize_ + bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), begin);
+    replaySize_ += bytes.size();
+}
+
+void KeyDecoder::swallow(char byte) {
     const auto u = static_cast<unsigned char>(byte);
-    if (u == 0x1B) {
-        state_ = State::escape;
-        return std::nullopt;
+    if (swallowedEsc_) {
+        // ESC backslash ends the string; ESC and anything else is a key of its own.
+        swallowing_ = false;
+        swallowedEsc_ = false;
+        if (u != '\\') {
+            const std::array<char, 2> escAndByte = {static_cast<char>(esc), byte};
+            unread({escAndByte.data(), escAndByte.size()});
+        }
+    } else if (u == esc) {
+        swallowedEsc_ = true;
+    } else if (u == 0x07 || u == 0x9C) {
+        swallowing_ = false;
+    } else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
+        swallowing_ = false;
+        unread({&byte, 1});
     }
-    if (u < 0x20 || u == 0x7F) {
-        afterCr_ = byte == '\r';
-        return controlKey(u);
-    }
-    if (u < 0x80) {
-        return Key{KeyKind::character, {byte}, 1};
-    }
-    expected_ = continuationCount(u);
-    if (expected_ == 0) {
-        return keyOf(KeyKind::ignored);
-    }
-    partial_ = Key{KeyKind::character, {byte}, 1};
-    state_ = State::utf8;
-    return std::nullopt;
-}
-
-std::optional<Key> KeyDecoder::timeout() {
-    const State was = state_;
-    state_ = State::ground;
-    if (was == State::escape) {
-        return keyOf(KeyKind::removeAll);
-    }
-    return std::nullopt;
 }
 
 } // namespace console

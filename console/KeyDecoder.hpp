@@ -1,55 +1,91 @@
 #pragma once
 
+#include "console/Key.hpp"
+#include "console/KeyTable.hpp"
+
 #include <array>
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <string_view>
 
 namespace console {
 
-// What a key does to the line being edited.
-enum class KeyKind {
-    character,  // a printable character, one to four bytes of UTF-8
-    enter,      // CR or LF
-    removeLast, // Backspace (BS or DEL) and Ctrl-S
-    removeAll,  // a lone Esc and Ctrl-A
-    recallOne,  // Ctrl-D
-    recallAll,  // Ctrl-F
-    ignored,    // other control keys, and extended keys sent as escape sequences
-};
-
-struct Key {
-    KeyKind kind = KeyKind::ignored;
-    std::array<char, 4> bytes{};
-    std::uint8_t size = 0;
-
-    [[nodiscard]] std::string_view text() const { return {bytes.data(), size}; }
-};
-
-// Turns the bytes a terminal sends into keys. An escape sequence (ESC [ ...
-// final byte, ESC O x, ESC and one more byte) becomes one ignored key; an ESC
-// with nothing after it becomes a lone Esc once the caller reports a timeout.
-// An LF right after a CR belongs to the same Enter.
-class KeyDecoder {
+// The keys that one byte, or one timeout, completes: none, one, or several
+// when bytes held back for a longer key turn out to be keys of their own.
+class KeyList {
   public:
-    // Feeds one byte; gives the key that it completes, if any.
-    std::optional<Key> feed(char byte);
-    // True while the bytes fed so far are the start of a key still unfinished.
-    [[nodiscard]] bool pending() const { return state_ != State::ground; }
-    // Ends the unfinished key because no further byte came in time: an ESC on
-    // its own is a lone Esc, anything else is dropped.
-    std::optional<Key> timeout();
+    static constexpr std::size_t capacity = 40;
+
+    void push(const Key& key) {
+        if (count_ < capacity) {
+            keys_[count_++] = key;
+        }
+    }
+    void clear() { count_ = 0; }
+    [[nodiscard]] const Key* begin() const { return keys_.data(); }
+    [[nodiscard]] const Key* end() const { return keys_.data() + count_; }
+    [[nodiscard]] std::size_t size() const { return count_; }
 
   private:
-    enum class State { ground, escape, csi, csiBracket, ss3, utf8 };
+    std::array<Key, capacity> keys_{};
+    std::size_t count_ = 0;
+};
 
-    std::optional<Key> ground(char byte);
+// Turns the bytes a terminal sends into keys. Printable text and UTF-8 become
+// characters, control bytes the editing keys or ignored keys. A key string of
+// the terminal's own (its KeyTable) is matched whole, the longest match first;
+// what the table does not list is read by a generic grammar:
+//   ESC [ or CSI (0x9B), parameters, intermediates and a final byte, or up to
+//     rxvt's $; ESC [ [ x of the Linux console; ESC [ M and 3 bytes of a mouse
+//     report where the table says so;
+//   ESC O or SS3 (0x8F), parameters and a final byte; the application keypad
+//     types its character or Enter;
+//   control strings (ESC P, ESC ], ESC _, ESC ^, ESC X and their C1 forms) up
+//     to ST or BEL;
+//   ESC and any other key is that key with Alt;
+//   a C1 control, raw or as UTF-8, is a control key.
+// Only the editing keys and the keypad do anything; every other key is
+// ignored whole. While the bytes so far may still grow into a longer key the
+// decoder waits; the caller reports a pause with timeout(), which settles
+// them (an ESC alone is a lone Esc). An LF right after a CR belongs to the
+// same Enter.
+class KeyDecoder {
+  public:
+    // Gives the terminal's key table, or null where there is none; asked once,
+    // when the first byte comes that a key string may begin with.
+    using TableLoader = const KeyTable* (*)();
 
-    State state_ = State::ground;
+    explicit KeyDecoder(TableLoader loader = nullptr) noexcept : loader_(loader) {}
+
+    // Feeds one byte; appends the keys that it completes to `out`.
+    void feed(char byte, KeyList& out);
+    // True while bytes are held back for a key still unfinished.
+    [[nodiscard]] bool pending() const { return size_ > 0 || swallowing_; }
+    // No further byte came in time: settles the bytes held back.
+    void timeout(KeyList& out);
+
+    static constexpr std::size_t maxPending = 32;
+
+  private:
+    void drain(KeyList& out);
+    void ground(char byte, KeyList& out);
+    void step(KeyList& out);
+    void settle(KeyList& out, bool final);
+    void swallow(char byte);
+    // Puts bytes back in front of those still to read.
+    void unread(std::string_view bytes);
+    const KeyTable* table();
+
+    std::array<char, maxPending> pending_{};
+    std::size_t size_ = 0;
+    // Bytes still to read: the one fed, and those that a settled key left over.
+    std::array<char, 2 * maxPending> replay_{};
+    std::size_t replaySize_ = 0;
     bool afterCr_ = false;
-    Key partial_{};
-    std::uint8_t expected_ = 0;
-    std::uint8_t sequenceLength_ = 0;
+    bool swallowing_ = false;
+    bool swallowedEsc_ = false;
+    TableLoader loader_;
+    const KeyTable* table_ = nullptr;
+    bool asked_ = false;
 };
 
 } // namespace console

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/FixedBuffer.hpp"
-#include "console/KeyDecoder.hpp"
+#include "console/Key.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "console/Random.hpp"
 
-#include <ctime>
+#include "console/Platform.hpp"
+
 #include <random>
 
 namespace console {
@@ -20,16 +21,7 @@ Engine& generator() {
 } // namespace
 
 void seedRandom() {
-    std::timespec now{};
-    if (std::timespec_get(&now, TIME_UTC) == 0) {
-        now = {};
-    }
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const auto hundredths = static_cast<std::uint32_t>(now.tv_nsec / 10'000'000);
-    const auto seconds =
-        static_cast<std::uint32_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
-    seedRandomWith(seconds * 100 + hundredths);
+    seedRandomWith(platform::timeOfDayHundredths());
 }
 
 void seedRandomWith(std::uint32_t seed) {

@@ -4,8 +4,8 @@
 
 namespace console {
 
-// Seeds the random source from the local time of day: hour, minute, second
-// and hundredths. Called once, at the start of the game.
+// Seeds the random source from the time of day: hour, minute, second and
+// hundredths. Called once, at the start of the game.
 void seedRandom();
 
 // Seeds the random source with a fixed value, for a repeatable sequence.

@@ -16,28 +16,31 @@ constexpr char pause = '\xFF';
 
 // A keyboard feeding the decoder and the editor, as the terminal input does.
 struct Keyboard {
+    explicit Keyboard(console::KeyDecoder::TableLoader table = nullptr) : decoder(table) {}
+
     console::KeyDecoder decoder;
     console::LineEditor editor;
     std::string echo;
     std::vector<std::string> lines;
 
-    void apply(const std::optional<console::Key>& key) {
-        if (!key) {
-            return;
-        }
-        console::LineEditor::Echo out;
-        const bool done = editor.apply(*key, out);
-        echo.append(out.view());
-        if (done) {
-            lines.emplace_back(editor.line());
-            editor.startLine();
-        }
-    }
-
     // Types `keys`; a pause byte stands for a pause between keys.
     Keyboard& type(std::string_view keys) {
         for (const char byte : keys) {
-            apply(byte == pause ? decoder.timeout() : decoder.feed(byte));
+            console::KeyList decoded;
+            if (byte == pause) {
+                decoder.timeout(decoded);
+            } else {
+                decoder.feed(byte, decoded);
+            }
+            for (const console::Key& key : decoded) {
+                console::LineEditor::Echo out;
+                const bool done = editor.apply(key, out);
+                echo.append(out.view());
+                if (done) {
+                    lines.emplace_back(editor.line());
+                    editor.startLine();
+                }
+            }
         }
         return *this;
     }
@@ -168,17 +171,142 @@ TEST(KeyDecoder, AnLfRightAfterACrBelongsToTheSameEnter) {
 
 TEST(KeyDecoder, WaitsForMoreOnlyInsideAnUnfinishedKey) {
     console::KeyDecoder decoder;
-    EXPECT_EQ(decoder.feed('\x1b'), std::nullopt);
-    EXPECT_TRUE(decoder.pending());
-    EXPECT_EQ(decoder.feed('['), std::nullopt);
-    EXPECT_EQ(decoder.feed('1'), std::nullopt);
-    EXPECT_TRUE(decoder.pending());
-    EXPECT_EQ(decoder.timeout(), std::nullopt) << "a cut-off sequence is dropped, not a lone Esc";
+    console::KeyList keys;
+    for (const char byte : std::string_view("\x1b[1")) {
+        decoder.feed(byte, keys);
+        EXPECT_TRUE(decoder.pending());
+    }
+    decoder.timeout(keys);
     EXPECT_FALSE(decoder.pending());
-    const auto key = decoder.feed('5');
-    ASSERT_TRUE(key);
-    EXPECT_EQ(key->kind, KeyKind::character);
-    EXPECT_EQ(key->text(), "5");
+    ASSERT_EQ(keys.size(), 1U);
+    EXPECT_EQ(keys.begin()->kind, KeyKind::ignored)
+        << "a cut-off sequence is dropped, not a lone Esc";
+    keys.clear();
+    decoder.feed('5', keys);
+    ASSERT_EQ(keys.size(), 1U);
+    EXPECT_EQ(keys.begin()->text(), "5");
+}
+
+struct ShapeCase {
+    const char* name;
+    std::string key;
+    std::string typedAs; // what the key adds to the line
+};
+
+class GenericKeys : public ::testing::TestWithParam<ShapeCase> {};
+
+// Each key between two digits, at the start of a line and right before Enter.
+TEST_P(GenericKeys, AreReadWholeWithoutATable) {
+    const ShapeCase& c = GetParam();
+    Keyboard keyboard;
+    keyboard.type("1" + c.key + "2\r").type(c.key + "3\r").type("4" + c.key + "\r");
+    EXPECT_EQ(keyboard.lines,
+              (std::vector<std::string>{"1" + c.typedAs + "2\r\n", c.typedAs + "3\r\n",
+                                        "4" + c.typedAs + "\r\n"}))
+        << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, GenericKeys,
+    ::testing::Values(
+        ShapeCase{"CSI with a final byte", "\x1b[A", ""},
+        ShapeCase{"CSI with parameters and modifiers", "\x1b[1;5C", ""},
+        ShapeCase{"CSI with an intermediate byte", "\x1b[2 @", ""},
+        ShapeCase{"rxvt's shifted keys end in $", "\x1b[3$", ""},
+        ShapeCase{"rxvt's control keys end in ^", "\x1b[5^", ""},
+        ShapeCase{"8-bit CSI",
+                  "\x9b"
+                  "A",
+                  ""},
+        ShapeCase{"CSI as UTF-8",
+                  "\xc2\x9b"
+                  "15~",
+                  ""},
+        ShapeCase{"SS3", "\x1bOP", ""}, ShapeCase{"SS3 with parameters (VTE)", "\x1bO1;2P", ""},
+        ShapeCase{"SS3 with a modifier (konsole)", "\x1bO2P", ""},
+        ShapeCase{"8-bit SS3", "\x8fQ", ""},
+        ShapeCase{"the Linux console's function keys", "\x1b[[A", ""},
+        ShapeCase{"Alt and an arrow", "\x1b\x1b[A", ""}, ShapeCase{"Alt and a letter", "\x1bx", ""},
+        ShapeCase{"Alt and Backspace", "\x1b\x7f", ""},
+        ShapeCase{"Alt and a UTF-8 letter", "\x1b\xc3\xa9", ""},
+        ShapeCase{"ESC [ M is an ordinary key without a table", "\x1b[M", ""},
+        ShapeCase{"OSC up to BEL", "\x1b]11;rgb:0/0/0\x07", ""},
+        ShapeCase{"DCS up to ST", "\x1bP1$r0m\x1b\\", ""},
+        ShapeCase{"8-bit OSC up to 8-bit ST",
+                  "\x9d"
+                  "0;x\x9c",
+                  ""},
+        ShapeCase{"a raw C1 control", "\x85", ""},
+        ShapeCase{"a C1 control as UTF-8", "\xc2\x85", ""},
+        ShapeCase{"the keypad types its digits", "\x1bOq", "1"},
+        ShapeCase{"and its signs", "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOl\x1bOX", "+-*/.,="},
+        ShapeCase{"after the 8-bit SS3 too", "\x8fy", "9"}));
+
+TEST(GenericKeys, AControlStringEndsAtItsTerminatorOrAtAControlByte) {
+    Keyboard keyboard;
+    const std::string title(200, 't');
+    keyboard.type("1\x1b]0;" + title + "\x07" + "2\r");
+    keyboard.type("3\x1b]0;" + title + "\x1b\\" + "4\r");
+    keyboard.type("5\x1b]0;unended\r");
+    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"12\r\n", "34\r\n", "5\r\n"}));
+}
+
+const console::KeyTable* sampleTable() {
+    static const console::KeyTable table = [] {
+        console::KeyTable keys;
+        keys.add("kbs", "\x1bOl");  // a Backspace that looks like the keypad comma
+        keys.add("kent", "\x1b[");  // an Enter that begins every control sequence
+        keys.add("kf1", "\x01@\r"); // a key led by Ctrl-A
+        keys.add("kf2", "\x1eq");   // a key led by an unnamed control byte
+        keys.add("kf3", "\x1b?p");  // VT52's keypad
+        keys.add("kf4", "\x1b[OF"); // a final byte that goes on
+        keys.add("kLFT", "\x1f");   // a single control byte
+        keys.add("kmous", "\x1b[M");
+        keys.add("kf5", "\x01");   // an editing key keeps its meaning
+        keys.add("ka1", "\x1bOw"); // a keypad key by its position
+        keys.seal();
+        return keys;
+    }();
+    return &table;
+}
+
+class TableKeys : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(TableKeys, AreMatchedWholeTheLongestFirst) {
+    const ShapeCase& c = GetParam();
+    Keyboard keyboard(sampleTable);
+    keyboard.type("1" + c.key + "2\r");
+    ASSERT_FALSE(keyboard.lines.empty()) << c.name;
+    std::string all;
+    for (const std::string& line : keyboard.lines) {
+        all += line;
+    }
+    EXPECT_EQ(all, c.typedAs) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TableKeys,
+    ::testing::Values(ShapeCase{"the table's Backspace", "\x1bOl", "2\r\n"},
+                      ShapeCase{"the table's Enter", "\x1b[", "1\r\n2\r\n"},
+                      ShapeCase{"a longer key than the table's Enter", "\x1b[A", "12\r\n"},
+                      ShapeCase{"a key led by Ctrl-A", "\x01@\r", "12\r\n"},
+                      ShapeCase{"Ctrl-A that leads no key", "\x01", "2\r\n"},
+                      ShapeCase{"a key led by an unnamed control", "\x1eq", "12\r\n"},
+                      ShapeCase{"that control alone", "\x1e", "12\r\n"},
+                      ShapeCase{"VT52's keypad", "\x1b?p", "12\r\n"},
+                      ShapeCase{"a key whose final byte goes on", "\x1b[OF", "12\r\n"},
+                      ShapeCase{"its shorter start", "\x1b[O", "12\r\n"},
+                      ShapeCase{"a mouse report", "\x1b[M !!", "12\r\n"},
+                      ShapeCase{"a keypad key by its position", "\x1bOw", "172\r\n"},
+                      ShapeCase{"a single control byte", "\x1f", "12\r\n"}));
+
+TEST(TableKeys, AKeyThatIsTheStartOfALongerOneIsSettledByThePause) {
+    Keyboard keyboard(sampleTable);
+    keyboard.type(std::string("1\x1b[") + pause + "2\r");
+    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"1\r\n", "2\r\n"}));
+    Keyboard ctrlA(sampleTable);
+    ctrlA.type(std::string("12\x01") + pause + "3\r");
+    EXPECT_EQ(ctrlA.lines, (std::vector<std::string>{"3\r\n"}));
 }
 
 } // namespace

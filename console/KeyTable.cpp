@@ -1,0 +1,106 @@
+#include "console/KeyTable.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace console {
+
+namespace {
+
+constexpr char esc = '\x1b';
+constexpr char ss3 = '\x8f';
+
+// Bytes whose meaning no terminal's key string may take over: the line ends,
+// the Backspaces and the break.
+bool leadsNoKeyString(unsigned char byte) {
+    return (byte >= 0x20 && byte <= 0x7E) || byte >= 0xA0 || byte == '\r' || byte == '\n' ||
+           byte == 0x08 || byte == 0x7F || byte == 0x03;
+}
+
+bool isEditingKey(unsigned char byte) {
+    return byte == 0x01 || byte == 0x04 || byte == 0x06 || byte == 0x13;
+}
+
+Key meaningOf(std::string_view name, std::string_view bytes) {
+    if (name == "kbs") {
+        return keyOf(KeyKind::removeLast);
+    }
+    if (name == "kent") {
+        return keyOf(KeyKind::enter);
+    }
+    const bool keypadShape = (bytes.size() == 3 && bytes[0] == esc && bytes[1] == 'O') ||
+                             (bytes.size() == 2 && bytes[0] == ss3);
+    if (const Key* keypad = keypadShape ? keypadKey(bytes.back()) : nullptr) {
+        return *keypad;
+    }
+    return keyOf(KeyKind::ignored);
+}
+
+} // namespace
+
+const Key* keypadKey(char final) {
+    static constexpr std::string_view finals = "pqrstuvwxyklmnjoXM";
+    static constexpr std::string_view typed = "0123456789+,-.*/=";
+    static constexpr std::array<Key, 18> keys = [] {
+        std::array<Key, 18> all{};
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            all[i] = characterKey(typed[i]);
+        }
+        all[17] = keyOf(KeyKind::enter);
+        return all;
+    }();
+    const auto at = finals.find(final);
+    return at == std::string_view::npos ? nullptr : &keys[at];
+}
+
+void KeyTable::add(std::string_view name, std::string_view bytes) {
+    if (name == "kmous") {
+        mouseReports_ = bytes == "\x1b[M" || bytes == "\x9bM";
+        return;
+    }
+    if (bytes.empty() || bytes.size() > maxKeyLength ||
+        leadsNoKeyString(static_cast<unsigned char>(bytes[0])) ||
+        (bytes.size() == 1 && isEditingKey(static_cast<unsigned char>(bytes[0]))) ||
+        count_ == maxKeys || bytes.size() > maxBytes - used_) {
+        return;
+    }
+    std::memcpy(bytes_.data() + used_, bytes.data(), bytes.size());
+    entries_[count_++] = Entry{static_cast<std::uint16_t>(used_),
+                               static_cast<std::uint8_t>(bytes.size()), meaningOf(name, bytes)};
+    used_ += bytes.size();
+}
+
+void KeyTable::seal() {
+    Entry* const begin = entries_.data();
+    Entry* const end = begin + count_;
+    // Equal strings under several names: the one that does something comes first and stays.
+    std::sort(begin, end, [this](const Entry& a, const Entry& b) {
+        const auto sa = bytesOf(a);
+        const auto sb = bytesOf(b);
+        if (sa != sb) {
+            return sa < sb;
+        }
+        return a.key.kind != KeyKind::ignored && b.key.kind == KeyKind::ignored;
+    });
+    const Entry* const last = std::unique(
+        begin, end, [this](const Entry& a, const Entry& b) { return bytesOf(a) == bytesOf(b); });
+    count_ = static_cast<std::size_t>(last - begin);
+}
+
+KeyTable::Match KeyTable::match(std::string_view bytes) const {
+    const Entry* const begin = entries_.data();
+    const Entry* const end = begin + count_;
+    const Entry* at =
+        std::lower_bound(begin, end, bytes, [this](const Entry& entry, std::string_view b) {
+            return bytesOf(entry) < b;
+        });
+    Match found;
+    if (at != end && bytesOf(*at) == bytes) {
+        found.key = &at->key;
+        ++at;
+    }
+    found.longer = at != end && bytesOf(*at).substr(0, bytes.size()) == bytes;
+    return found;
+}
+
+} // namespace console

@@ -1,0 +1,91 @@
+#pragma once
+
+// The platform layer: the only code that touches the terminal or the console
+// window, signals and the standard streams. One implementation per platform
+// (console/posix, console/windows); everything above it is plain logic. What
+// comes up from the keyboard is Keys, whichever platform typed them.
+
+#include "console/Key.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace console::platform {
+
+// True when standard input is an interactive terminal, whose modes the game
+// takes and whose keys it reads with the line editor.
+bool inputIsTerminal();
+
+// The terminal modes of standard input, taken for the game when it is a
+// terminal and given back exactly as they were found when the guard goes.
+// Only one exists at a time. restore() is safe at any moment, also from the
+// stop and from a fault, and any number of times.
+class TerminalModes {
+  public:
+    TerminalModes();
+    ~TerminalModes();
+    TerminalModes(const TerminalModes&) = delete;
+    TerminalModes& operator=(const TerminalModes&) = delete;
+
+    [[nodiscard]] bool taken() const { return taken_; }
+    static void restore();
+
+  private:
+    bool taken_ = false;
+};
+
+// Installs the signal handlers, which only record what came: a break, a
+// request to stop or to go on, or a signal that ends the process. A fault
+// gives the modes back in its handler and ends the process by its signal. A
+// write to a closed pipe is an error, not a death. With `terminal` false no
+// modes are at stake, and only the break is recorded.
+void installSignalHandlers(bool terminal);
+
+enum class Event { none, breakRequest, suspend, resume, terminate };
+
+// The most urgent event recorded and not yet taken, which is then taken.
+Event takeEvent();
+// Honours a suspension: gives the modes back, stops as the signal asks, and
+// takes the modes again once the game goes on in the foreground.
+void suspend();
+// Takes the modes again after the game was stopped and continued, when it is
+// in the foreground.
+void resume();
+// Gives the modes back and ends the process by the recorded signal.
+[[noreturn]] void terminate();
+
+enum class Status { done, interrupted, failed };
+
+// The next key typed at the terminal. Waits for it, settling escape sequences
+// by the Esc delay; `interrupted` when a recorded event came first. When the
+// terminal has gone away, the modes are given back and the process ends as
+// a hang-up ends it.
+Status readKey(Key& key);
+
+// Reads what piped input holds, at most `room` bytes, into `into`: `count` is
+// 0 at the end of input. Waits for it; `interrupted` when a recorded event
+// came first.
+Status readInput(char* into, std::size_t room, std::size_t& count);
+
+// True when a key is waiting (or piped input has data or has ended); takes
+// nothing. A terminal that has gone away ends the process as in readKey().
+bool inputWaiting();
+
+// Sleeps, using no processor time, until input arrives or an event is recorded.
+void waitForInput();
+
+// Writes all of `bytes` to standard output in one go; false when it failed.
+bool writeOutput(std::string_view bytes);
+
+// Writes the echo of typed keys to the terminal they come from. Failures are
+// ignored: nothing of the game depends on the echo.
+void writeEcho(std::string_view bytes);
+
+// Empties the keyboard's input queue.
+void discardInput();
+
+// The time of day in hundredths of a second since midnight.
+std::uint32_t timeOfDayHundredths();
+
+} // namespace console::platform

@@ -1,0 +1,196 @@
+#include "console/Platform.hpp"
+#include "console/posix/Posix.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace console::platform {
+
+namespace {
+
+// The modes as found, and as the game sets them; `modesTaken` tells which of
+// the two the terminal has now.
+termios foundModes{};
+termios gameModes{};
+bool guardExists = false;
+volatile std::sig_atomic_t modesTaken = 0;
+int echoFd = STDIN_FILENO;
+
+termios modesForTheGame(termios modes) {
+    // Keys reach the program one by one and unechoed; Ctrl-C stays the break,
+    // and Ctrl-Z and Ctrl-\ are keys like others.
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    modes.c_lflag |= ISIG;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    // Lines end in CR LF already: the terminal adds no CR of its own.
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    modes.c_cc[VINTR] = 0x03;
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    return modes;
+}
+
+bool inForeground() {
+    return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+}
+
+// The echo goes where the keys come from: standard input itself when it is
+// open for writing, otherwise the terminal device opened anew.
+int openEcho() {
+    const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
+        return STDIN_FILENO;
+    }
+    const char* device = ::ttyname(STDIN_FILENO);
+    const int fd = ::open(device != nullptr ? device : "/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    return fd >= 0 ? fd : STDIN_FILENO;
+}
+
+} // namespace
+
+bool inputIsTerminal() {
+    static const bool terminal = ::tcgetattr(STDIN_FILENO, &foundModes) == 0;
+    return terminal;
+}
+
+TerminalModes::TerminalModes() {
+    if (!inputIsTerminal()) {
+        return;
+    }
+    gameModes = modesForTheGame(foundModes);
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &gameModes) != 0) {
+        return;
+    }
+    modesTaken = 1;
+    guardExists = true;
+    taken_ = true;
+    echoFd = openEcho();
+}
+
+TerminalModes::~TerminalModes() {
+    restore();
+    guardExists = false;
+}
+
+void TerminalModes::restore() {
+    if (modesTaken != 0) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &foundModes);
+        modesTaken = 0;
+    }
+}
+
+void posix::retakeModes() {
+    if (guardExists && modesTaken == 0 && inForeground() &&
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &gameModes) == 0) {
+        modesTaken = 1;
+    }
+}
+
+posix::Wait posix::waitReadable(int timeoutMs) {
+    for (;;) {
+        if (eventRecorded()) {
+            return Wait::event;
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(STDIN_FILENO, &readable);
+        timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1'000'000};
+        const int ready = ::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr,
+                                    timeoutMs < 0 ? nullptr : &limit, &waitMask());
+        if (ready > 0) {
+            return Wait::ready;
+        }
+        if (ready == 0) {
+            return Wait::timeout;
+        }
+        if (errno != EINTR) {
+            // A closed or broken standard input: the read that follows says so.
+            return Wait::ready;
+        }
+    }
+}
+
+Status readInput(char* into, std::size_t room, std::size_t& count) {
+    count = 0;
+    if (posix::waitReadable(-1) == posix::Wait::event) {
+        return Status::interrupted;
+    }
+    const auto got = ::read(STDIN_FILENO, into, room);
+    if (got >= 0) {
+        count = static_cast<std::size_t>(got);
+        return Status::done;
+    }
+    return errno == EINTR || errno == EAGAIN ? Status::interrupted : Status::failed;
+}
+
+bool inputWaiting() {
+    if (posix::waitReadable(0) != posix::Wait::ready) {
+        return false;
+    }
+    if (!guardExists || modesTaken == 0) {
+        return true;
+    }
+    // Readable with nothing to read: in the game's modes only a hang-up is that.
+    int queued = 0;
+    if (::ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued == 0) {
+        posix::hangUp();
+    }
+    return true;
+}
+
+void waitForInput() {
+    posix::waitReadable(-1);
+}
+
+bool writeOutput(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (count >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            fd_set writable;
+            FD_ZERO(&writable);
+            FD_SET(STDOUT_FILENO, &writable);
+            ::select(STDOUT_FILENO + 1, nullptr, &writable, nullptr, nullptr);
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void writeEcho(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto count = ::write(echoFd, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+void discardInput() {
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+std::uint32_t timeOfDayHundredths() {
+    // The time of day in universal time: the local one would cost a read of
+    // the time zone database, and any clock that moves serves the seed.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto seconds = static_cast<std::uint32_t>(now.tv_sec % 86400);
+    return seconds * 100 + static_cast<std::uint32_t>(now.tv_nsec / 10'000'000);
+}
+
+} // namespace console::platform
