@@ -314,8 +314,12 @@ void KeyDecoder::ground(char byte, KeyList& out) {
 void KeyDecoder::step(KeyList& out) {
     const std::string_view bytes(pending_.data(), size_);
     const bool mouse = table_ != nullptr && table_->mouseReports();
-    const bool longer = table_ != nullptr && table_->match(bytes).longer;
-    if (size_ < maxPending && (longer || shapeOf(bytes, mouse).status == Shape::incomplete)) {
+    const KeyTable::Match own = table_ != nullptr ? table_->match(bytes) : KeyTable::Match{};
+    const bool longer = own.longer;
+    // A key of the table's that no longer one begins with is that key: the
+    // terminal sends nothing more with it, whatever the grammar would wait for.
+    if (size_ < maxPending &&
+        (longer || (own.key == nullptr && shapeOf(bytes, mouse).status == Shape::incomplete))) {
         return;
     }
     if (size_ == maxPending && !longer && startsControlString(bytes)) {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(FaultMatrix, LongRunsInsideTheTicketCountOnlyTheirFirst32Bytes) {
         {std::string(1 << 20, '9') + "\n", 201, ""},
         {std::string(1 << 20, '+') + "\n", 201, ""},
         {std::string(1 << 20, '-') + "\n", 201, ""},
-        {"$" + std::string(1 << 20, 'f') + "\n", 201, ""},
+        {std::string(1, '$').append(1 << 20, 'f') + "\n", 201, ""},
         {std::string(1 << 20, '$') + "\n", 201, ""},
     };
     for (const Case& c : cases) {
@@ -182,19 +183,36 @@ TEST(FaultMatrix, ABreakFromElsewhereWithAKeyWaitingEmptiesTheQueue) {
     expectTerminalGivenBack(run);
 }
 
-TEST(FaultMatrix, ClosingTheTerminalEndsTheRunWithinASecond) {
+TEST(FaultMatrix, EverySignalThatEndsAProcessGivesTheTerminalBackFirst) {
+    std::vector<int> signals = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                SIGXFSZ, SIGSYS, SIGTRAP, SIGPOLL, SIGPWR, SIGRTMIN, SIGRTMAX,
+                                // Faults, sent from elsewhere
+                                SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+    for (const Phase phase : {Phase::blockedRead, Phase::finalWait}) {
+        for (const int sig : signals) {
+            SCOPED_TRACE(std::string(name(phase)) + ", signal " + std::to_string(sig));
+            TerminalRun run;
+            reach(run, phase);
+            run.signal(sig);
+            EXPECT_EQ(run.wait().signal, sig);
+            expectTerminalGivenBack(run);
+        }
+    }
+}
+
+TEST(FaultMatrix, ClosingTheTerminalIsAHangUp) {
     for (const Phase phase : {Phase::blockedRead, Phase::typingANumber, Phase::finalWait}) {
         SCOPED_TRACE(name(phase));
         TerminalRun run;
         reach(run, phase);
         run.hangUp();
-        const auto ending = run.wait(1s);
-        EXPECT_TRUE(ending.signal != 0 || ending.status >= 0) << "still running after a second";
+        EXPECT_EQ(run.wait(1s).signal, SIGHUP) << "killed by SIGHUP within a second";
     }
 }
 
 TEST(FaultMatrix, CtrlZAndCtrlBackslashUnderJobControlNeitherStopNorQuit) {
-    TerminalRun run({}, true);
+    TerminalRun run({.shell = {"/bin/bash", "--norc", "--noprofile", "-c",
+                               R"(set -m; "$ZANTIL"; echo "status=$?")"}});
     ASSERT_TRUE(run.waitFor(prompt));
     run.type("\x1a");
     run.type("\x1c");

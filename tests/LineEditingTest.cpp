@@ -195,14 +195,17 @@ struct ShapeCase {
 
 class GenericKeys : public ::testing::TestWithParam<ShapeCase> {};
 
-// Each key between two digits, at the start of a line and right before Enter.
+// Each key between two digits, at the start of a line, right before Enter, and
+// before a letter.
 TEST_P(GenericKeys, AreReadWholeWithoutATable) {
     const ShapeCase& c = GetParam();
     Keyboard keyboard;
     keyboard.type("1" + c.key + "2\r").type(c.key + "3\r").type("4" + c.key + "\r");
+    // A letter after the key: the final byte of a longer sequence, were the key unfinished.
+    keyboard.type(c.key + "A\r");
     EXPECT_EQ(keyboard.lines,
               (std::vector<std::string>{"1" + c.typedAs + "2\r\n", c.typedAs + "3\r\n",
-                                        "4" + c.typedAs + "\r\n"}))
+                                        "4" + c.typedAs + "\r\n", c.typedAs + "A\r\n"}))
         << c.name;
 }
 

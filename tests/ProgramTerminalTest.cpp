@@ -106,7 +106,7 @@ TEST(TerminalGame, AnEscWithNothingAfterItWithinTheDelayIsALoneEsc) {
 }
 
 TEST(TerminalGame, KeysTypedBeforeTheProgramIsReadyAreReadAsTyped) {
-    TerminalRun run("1 2 3\r4 5 6\r");
+    TerminalRun run({.typeahead = "1 2 3\r4 5 6\r"});
     ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
     run.type("k");
     EXPECT_EQ(run.wait().status, 0);

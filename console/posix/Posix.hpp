@@ -17,8 +17,8 @@ bool eventRecorded();
 // Gives the modes back and ends the process by `signal`.
 [[noreturn]] void dieBy(int signal);
 
-// Takes the game's modes again, if they were given back and the game is in
-// the foreground of its terminal.
+// Takes the game's modes again, if the game is in the foreground of its
+// terminal.
 void retakeModes();
 
 enum class Wait { ready, event, timeout };

@@ -88,8 +88,9 @@ void TerminalModes::restore() {
 }
 
 void posix::retakeModes() {
-    if (guardExists && modesTaken == 0 && inForeground() &&
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &gameModes) == 0) {
+    // Also when they were never given back: after a stop that cannot be
+    // caught, the shell may have put its own modes in place.
+    if (guardExists && inForeground() && ::tcsetattr(STDIN_FILENO, TCSANOW, &gameModes) == 0) {
         modesTaken = 1;
     }
 }
@@ -140,7 +141,7 @@ bool inputWaiting() {
     }
     // Readable with nothing to read: in the game's modes only a hang-up is that.
     int queued = 0;
-    if (::ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued == 0) {
+    if (::ioctl(STDIN_FILENO, FIONREAD, &queued) != 0 || queued == 0) {
         posix::hangUp();
     }
     return true;

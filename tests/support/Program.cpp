@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
@@ -27,6 +28,9 @@ using Clock = std::chrono::steady_clock;
 // blocked, whatever the test process has set, so that the program under test
 // meets the signals as it would from a shell.
 void resetSignals() {
+    // No core files from the signals that the tests send.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -250,13 +254,23 @@ std::vector<std::string> screenLines(std::string_view output) {
     return screen;
 }
 
-TerminalRun::TerminalRun(std::string_view typeahead, bool underShell) {
+std::string programPath() {
+    return ZANTIL_BINARY;
+}
+
+TerminalRun::TerminalRun(const TerminalOptions& options) {
     check(::openpty(&master_, &slave_, nullptr, nullptr, nullptr) == 0, "openpty");
     check(::tcgetattr(slave_, &before_) == 0, "tcgetattr");
-    if (!typeahead.empty()) {
-        type(typeahead);
+    if (!options.typeahead.empty()) {
+        type(options.typeahead);
         ::usleep(20000);
     }
+    char outputPath[] = "/tmp/zantil-tty-out-XXXXXX";
+    const int outputFile = options.readOnlyInput ? ::mkstemp(outputPath) : -1;
+    if (outputFile >= 0) {
+        outputPath_ = outputPath;
+    }
+    const char* device = ::ttyname(slave_);
     pid_ = ::fork();
     check(pid_ >= 0, "fork");
     if (pid_ == 0) {
@@ -266,22 +280,68 @@ TerminalRun::TerminalRun(std::string_view typeahead, bool underShell) {
         if (::login_tty(slave) != 0) {
             ::_exit(126);
         }
-        if (underShell) {
+        if (outputFile >= 0) {
+            ::dup2(::open(device, O_RDONLY), STDIN_FILENO);
+            ::dup2(outputFile, STDOUT_FILENO);
+            ::close(outputFile);
+        }
+        if (options.term) {
+            ::setenv("TERM", options.term->c_str(), 1);
+        } else {
+            ::unsetenv("TERM");
+        }
+        ::setenv("ZANTIL", ZANTIL_BINARY, 1);
+        ::setenv("PS1", "$ ", 1);
+        if (!options.shell.empty()) {
+            std::vector<char*> argv;
+            for (const std::string& arg : options.shell) {
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
             resetSignals();
-            ::execl("/bin/bash", "bash", "--norc", "--noprofile", "-c",
-                    R"(set -m; "$0"; echo "status=$?")", ZANTIL_BINARY,
-                    static_cast<char*>(nullptr));
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         execProgram();
     }
+    if (outputFile >= 0) {
+        ::close(outputFile);
+    }
     ::fcntl(master_, F_SETFL, O_NONBLOCK);
+}
+
+std::string TerminalRun::outputFile() const {
+    std::ifstream written(outputPath_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+}
+
+pid_t TerminalRun::childProgram() const {
+    // The shell's child whose program is zantil, found through /proc.
+    for (const auto& task : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = task.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const pid_t pid = std::stoi(name);
+        if (procStatField(pid, 4) == std::to_string(pid_)) {
+            std::ifstream comm(task.path() / "comm");
+            std::string command;
+            comm >> command;
+            if (command == "zantil") {
+                return pid;
+            }
+        }
+    }
+    return -1;
 }
 
 TerminalRun::~TerminalRun() {
     if (!reaped_) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
+    }
+    if (!outputPath_.empty()) {
+        ::unlink(outputPath_.c_str());
     }
     for (const int fd : {master_, slave_}) {
         if (fd >= 0) {
@@ -290,13 +350,16 @@ TerminalRun::~TerminalRun() {
     }
 }
 
-void TerminalRun::type(std::string_view keys) const {
+void TerminalRun::type(std::string_view keys) {
     while (!keys.empty()) {
         const auto count = ::write(master_, keys.data(), keys.size());
         if (count > 0) {
             keys.remove_prefix(static_cast<std::size_t>(count));
         } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
             return;
+        } else {
+            // The terminal's queue is full: take the echo that holds the program up.
+            drain(1ms);
         }
     }
 }

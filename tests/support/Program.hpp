@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -57,21 +58,35 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options = {});
 // CR, LF and backspace have moved the cursor. Trailing blanks are cut.
 std::vector<std::string> screenLines(std::string_view output);
 
+// The path of the built program.
+std::string programPath();
+
+struct TerminalOptions {
+    // Queued on the terminal before the program starts.
+    std::string typeahead{};
+    // A shell to start in place of the program, as its argument vector; the
+    // program's path is in its environment as ZANTIL, and PS1 is "$ ".
+    std::vector<std::string> shell{};
+    // TERM for the program; none leaves it unset.
+    std::optional<std::string> term = "xterm-256color";
+    // Standard input is the terminal opened read-only, and standard output a
+    // file (see outputFile()).
+    bool readOnlyInput = false;
+};
+
 // The program running in a pseudo-terminal of its own. The test holds both
 // ends, so the terminal outlives the program and its modes and input queue can
 // be looked at after it has ended.
 class TerminalRun {
   public:
-    // Starts the program on a new terminal; `typeahead` is queued on it before
-    // the program starts. Under a shell, the program runs as a foreground job
-    // of a shell with job control, which prints "status=N" after it.
-    explicit TerminalRun(std::string_view typeahead = {}, bool underShell = false);
+    // Starts the program, or the shell, on a new terminal whose leader it is.
+    explicit TerminalRun(const TerminalOptions& options = {});
     ~TerminalRun();
     TerminalRun(const TerminalRun&) = delete;
     TerminalRun& operator=(const TerminalRun&) = delete;
 
     // Types bytes as a keyboard would.
-    void type(std::string_view keys) const;
+    void type(std::string_view keys);
     // Collects output until it holds `text` or `limit` passed; gives
     // whether it did.
     bool waitFor(std::string_view text, std::chrono::milliseconds limit = 5s);
@@ -98,6 +113,11 @@ class TerminalRun {
     [[nodiscard]] long cpuTicks() const;
     // The program's scheduler state letter (R running, S sleeping, ...).
     [[nodiscard]] char state() const;
+    // What the program wrote to its standard output file.
+    [[nodiscard]] std::string outputFile() const;
+    // Under a shell: the process id of the program that the shell started, or -1.
+    [[nodiscard]] pid_t childProgram() const;
+    [[nodiscard]] pid_t pid() const { return pid_; }
 
   private:
     void drain(std::chrono::milliseconds limit);
@@ -109,6 +129,7 @@ class TerminalRun {
     Ending ending_;
     termios before_{};
     std::string output_;
+    std::string outputPath_;
 };
 
 // True when both sets of terminal modes are the same in every field.

@@ -1,0 +1,146 @@
+// The built program as a job of interactive shells with job control, and with
+// its standard streams elsewhere than its terminal: stopped and continued,
+// hung up, typed at with standard input read-only.
+
+#include "support/Dialogue.hpp"
+#include "support/Program.hpp"
+
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::hasVerdict;
+using testing_support::sameModes;
+using testing_support::TerminalRun;
+
+constexpr const char* prompt = "Input 6 numbers (after each one press ENTER)\r\n";
+
+struct Shell {
+    const char* name;
+    std::vector<std::string> command;
+};
+
+const Shell shells[] = {
+    {"bash", {"/bin/bash", "--norc", "--noprofile", "-i"}},
+    // dash puts no modes of its own back when a job stops.
+    {"dash", {"/bin/dash", "-i", "-m"}},
+};
+
+// Starts the game as a job of `shell`; gives its process id.
+pid_t startGame(TerminalRun& run) {
+    if (!run.waitFor("$ ")) {
+        return -1;
+    }
+    run.type("\"$ZANTIL\"\r");
+    if (!run.waitFor(prompt)) {
+        return -1;
+    }
+    std::this_thread::sleep_for(30ms);
+    return run.childProgram();
+}
+
+bool stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(") ");
+    return close != std::string::npos && text[close + 2] == 'T';
+}
+
+bool waitStopped(pid_t pid) {
+    for (int i = 0; i < 200 && !stopped(pid); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return stopped(pid);
+}
+
+// After `fg`: the game reads keys one by one and echoes them once. The line
+// that says fg ends in LF, which a shell left in the game's modes takes too.
+void expectPlaysOn(TerminalRun& run) {
+    const std::size_t from = run.output().size();
+    run.type("fg\n");
+    std::this_thread::sleep_for(200ms);
+    run.type("1 2 3 4 5 6\r");
+    ASSERT_TRUE(run.waitUntil(hasVerdict)) << run.output().substr(from);
+    const std::string after = run.output().substr(from);
+    EXPECT_NE(after.find("1 2 3 4 5 6\r\n1 2 3 4 5 6\r\n\r\n"), std::string::npos)
+        << "one echo, then the ticket, and lines that end in CR LF: " << after;
+    run.type("x");
+    EXPECT_TRUE(run.waitFor("$ ")) << "the game ends on the key";
+}
+
+TEST(JobControl, AStopGivesTheModesBackAndGoingOnTakesThemAgain) {
+    for (const Shell& shell : shells) {
+        SCOPED_TRACE(shell.name);
+        TerminalRun run({.shell = shell.command});
+        const pid_t game = startGame(run);
+        ASSERT_GT(game, 0) << run.output();
+        ::kill(game, SIGTSTP);
+        ASSERT_TRUE(waitStopped(game));
+        if (std::string(shell.name) == "dash") {
+            std::this_thread::sleep_for(50ms);
+            EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()))
+                << "the shell must have its own modes while the game is stopped";
+        }
+        expectPlaysOn(run);
+        EXPECT_FALSE(run.nonBlocking());
+    }
+}
+
+TEST(JobControl, AfterAStopThatCannotBeCaughtGoingOnTakesTheModesAgain) {
+    for (const Shell& shell : shells) {
+        SCOPED_TRACE(shell.name);
+        TerminalRun run({.shell = shell.command});
+        const pid_t game = startGame(run);
+        ASSERT_GT(game, 0) << run.output();
+        // Nothing can give the modes back on this stop; dash keeps the game's.
+        ::kill(game, SIGSTOP);
+        ASSERT_TRUE(waitStopped(game));
+        std::this_thread::sleep_for(50ms);
+        expectPlaysOn(run);
+    }
+}
+
+TEST(JobControl, ClosingTheTerminalOfAJobOfBashIsAHangUp) {
+    for (const bool inTheWait : {false, true}) {
+        SCOPED_TRACE(inTheWait ? "in the final wait" : "during entry");
+        char statusPath[] = "/tmp/zantil-status-XXXXXX";
+        ::close(::mkstemp(statusPath));
+        const std::string script =
+            std::string(R"(trap : HUP; set -m; "$ZANTIL"; echo $? > )") + statusPath;
+        TerminalRun run({.shell = {"/bin/bash", "--norc", "--noprofile", "-c", script}});
+        ASSERT_TRUE(run.waitFor(prompt));
+        if (inTheWait) {
+            run.type("1 2 3 4 5 6\r");
+            ASSERT_TRUE(run.waitUntil(hasVerdict));
+        }
+        std::this_thread::sleep_for(30ms);
+        run.hangUp();
+        std::string status;
+        for (int i = 0; i < 100 && status.empty(); ++i) {
+            std::this_thread::sleep_for(10ms);
+            std::ifstream file(statusPath);
+            file >> status;
+        }
+        ::unlink(statusPath);
+        EXPECT_EQ(status, std::to_string(128 + SIGHUP)) << "killed by SIGHUP within a second";
+    }
+}
+
+TEST(Echo, GoesToTheTerminalWhenStandardInputIsReadOnly) {
+    TerminalRun run({.readOnlyInput = true});
+    std::this_thread::sleep_for(100ms);
+    run.type("1 2 3 4 5 6\r");
+    EXPECT_TRUE(run.waitFor("1 2 3 4 5 6\r\n")) << "the player must see the typing";
+    std::this_thread::sleep_for(100ms);
+    run.type("x");
+    EXPECT_EQ(run.wait().status, 0);
+    EXPECT_NE(run.outputFile().find(prompt), std::string::npos);
+    EXPECT_TRUE(hasVerdict(run.outputFile()));
+    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+// The key strings of every terminal in the installed terminfo database, read
+// at test time through ncurses' libtinfo.
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+struct TermInfoEntry {
+    std::string name;
+    // The same for every name of one description.
+    std::size_t description;
+    // Every string capability whose name begins with k, extended ones too:
+    // (capability, string).
+    std::vector<std::pair<std::string, std::string>> keys;
+};
+
+// Every entry of the installed database that libtinfo reads, under each of
+// its names, in name order.
+std::vector<TermInfoEntry> installedEntries();
+
+} // namespace testing_support
