@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Measures one game of zantil against a floor: a minimal C program, built
-here, that writes the very bytes of one game (after reading its input to the
-end, as zantil reads it). Prints a table of ratios and exits non-zero when a
-target is missed.
+"""Measures zantil against a floor: minimal C programs, built here, that
+write the very bytes of one game. The piped floor reads its input to the
+end, as zantil reads it; the terminal floor puts the terminal in raw mode,
+reads and echoes the ticket a key at a time, and waits for a final key.
+Prints a table of ratios and exits non-zero when a target is missed.
 
 Usage: bench.py PATH-TO-ZANTIL
 """
@@ -18,8 +19,13 @@ import tempfile
 import time
 
 TICKET = b"1 2 3 4 5 6\n"
+# A terminal ticket with one arrow key in it, and a longer one for the cost
+# of each further key.
+ARROW_TICKET = b"1 2 3\x1b[A 4 5 6\r"
+LONGER_TICKET = b"11 22 33\x1b[A 44 15 16\r"
 LINE_BYTES = 64 << 20
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
+TERM = "xterm-256color"
 
 
 def need(tool, package):
@@ -27,11 +33,23 @@ def need(tool, package):
         sys.exit(f"bench: {tool} is missing: apt-get install {package}")
 
 
+def c_literal(data):
+    return "".join(f"\\x{byte:02x}" for byte in data)
+
+
+def build_c(work, name, source, flags=("-static",)):
+    path = os.path.join(work, name + ".c")
+    with open(path, "w") as out:
+        out.write(source)
+    binary = os.path.join(work, name)
+    subprocess.run(["cc", "-O2", *flags, path, "-o", binary], check=True)
+    return binary
+
+
 def build_floor(work, game):
-    literal = "".join(f"\\x{byte:02x}" for byte in game)
     return build_c(work, "floor", (
         "#include <unistd.h>\n"
-        f'static const char game[] = "{literal}";\n'
+        f'static const char game[] = "{c_literal(game)}";\n'
         "int main(void) {\n"
         "    char input[4096];\n"
         "    while (read(0, input, sizeof input) > 0) {}\n"
@@ -39,16 +57,97 @@ def build_floor(work, game):
         "}\n"))
 
 
-def instructions(program, stdin_path, work):
-    out = os.path.join(work, "callgrind.out")
-    with open(stdin_path, "rb") as stdin:
-        run = subprocess.run(
-            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", program],
-            stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
-    found = re.search(rb"Collected : (\d+)", run.stderr)
+def build_terminal_floor(work, opening, rest):
+    return build_c(work, "floor-tty", (
+        "#include <termios.h>\n"
+        "#include <unistd.h>\n"
+        f'static const char opening[] = "{c_literal(opening)}";\n'
+        f'static const char rest[] = "{c_literal(rest)}";\n'
+        "int main(void) {\n"
+        "    struct termios found, raw;\n"
+        "    if (tcgetattr(0, &found) != 0) return 1;\n"
+        "    raw = found;\n"
+        "    cfmakeraw(&raw);\n"
+        "    tcsetattr(0, TCSANOW, &raw);\n"
+        "    write(1, opening, sizeof opening - 1);\n"
+        "    char key = 0;\n"
+        "    while (read(0, &key, 1) == 1 && key != '\\r') write(1, &key, 1);\n"
+        "    write(1, \"\\r\\n\", 2);\n"
+        "    write(1, rest, sizeof rest - 1);\n"
+        "    read(0, &key, 1);\n"
+        "    tcsetattr(0, TCSANOW, &found);\n"
+        "    return 0;\n"
+        "}\n"))
+
+
+def callgrind_count(log):
+    with open(log) as text:
+        found = re.search(r"Collected : (\d+)", text.read())
     if not found:
-        sys.exit(f"bench: callgrind gave no count for {program}:\n{run.stderr.decode()}")
+        sys.exit(f"bench: callgrind gave no count in {log}")
     return int(found.group(1))
+
+
+def instructions(program, stdin_path, work):
+    log = os.path.join(work, "callgrind.log")
+    with open(stdin_path, "rb") as stdin:
+        subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                        f"--log-file={log}", program],
+                       stdin=stdin, stdout=subprocess.DEVNULL, check=False)
+    return callgrind_count(log)
+
+
+def strace_calls(summary):
+    with open(summary) as text:
+        found = re.search(r"^\S+\s+\S+\s+\S+\s+(\d+)\s+(?:\d+\s+)?total$", text.read(), re.M)
+    if not found:
+        sys.exit(f"bench: strace gave no total in {summary}")
+    return int(found.group(1))
+
+
+def system_calls(program, stdin_path, work):
+    summary = os.path.join(work, "strace.txt")
+    with open(stdin_path, "rb") as stdin:
+        subprocess.run(["strace", "-c", "-o", summary, program], stdin=stdin,
+                       stdout=subprocess.DEVNULL, check=False)
+    return strace_calls(summary)
+
+
+def terminal_game(command, ticket):
+    """Plays a game in a new pseudo-terminal: the ticket a key at a time, as a
+    player types it, then one final key. Gives everything written."""
+    pid, master = pty.fork()
+    if pid == 0:
+        os.environ["TERM"] = TERM
+        os.execvp(command[0], command)
+    output = b""
+
+    def read_until(predicate, limit=20.0):
+        nonlocal output
+        deadline = time.monotonic() + limit
+        while not predicate(output) and time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.05)
+            if ready:
+                try:
+                    output += os.read(master, 4096)
+                except OSError:
+                    break
+
+    read_until(lambda out: b"ENTER)\r\n" in out)
+    at = 0
+    while at < len(ticket):
+        # The bytes of an escape sequence come together, as a terminal sends them.
+        length = 3 if ticket[at:at + 1] == b"\x1b" else 1
+        os.write(master, ticket[at:at + length])
+        at += length
+        time.sleep(0.005)
+    read_until(lambda out: out.count(b"\r\n") >= 10)
+    time.sleep(0.05)
+    os.write(master, b"x")
+    read_until(lambda out: False, limit=0.3)
+    os.waitpid(pid, 0)
+    os.close(master)
+    return output
 
 
 # A launcher for the peak memory: the kernel counts a child's peak from the
@@ -60,36 +159,50 @@ PEAK_SOURCE = r"""
 #include <sys/wait.h>
 #include <unistd.h>
 int main(int argc, char** argv) {
-    if (argc < 2) return 2;
+    if (argc < 3) return 2;
     pid_t pid = fork();
-    if (pid == 0) { execv(argv[1], argv + 1); _exit(127); }
+    if (pid == 0) { execv(argv[2], argv + 2); _exit(127); }
     int status = 0;
     struct rusage usage;
     if (wait4(pid, &status, 0, &usage) != pid) return 1;
-    fprintf(stderr, "Maximum resident set size (kbytes): %ld\n", usage.ru_maxrss);
+    FILE* out = fopen(argv[1], "w");
+    fprintf(out, "%ld\n", usage.ru_maxrss);
+    fclose(out);
     return 0;
 }
 """
 
 
-def build_c(work, name, source):
-    path = os.path.join(work, name + ".c")
-    with open(path, "w") as out:
-        out.write(source)
-    binary = os.path.join(work, name)
-    subprocess.run(["cc", "-O2", "-static", path, "-o", binary], check=True)
-    return binary
+def warm(*paths):
+    """Reads files into the page cache: how many pages of a program a run
+    maps depends on how many of them the cache holds."""
+    for path in paths:
+        with open(path, "rb") as data:
+            data.read()
 
 
-def peak_kb(launcher, program, stdin_path):
+def peak_kb(launcher, program, stdin_path, work):
     """Peak resident memory in KB, the least of three runs."""
+    warm(launcher, program)
+    report = os.path.join(work, "peak.txt")
     peaks = []
     for _ in range(3):
         with open(stdin_path, "rb") as stdin:
-            run = subprocess.run([launcher, program], stdin=stdin, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.PIPE, check=False)
-        found = re.search(r"Maximum resident set size \(kbytes\): (\d+)", run.stderr.decode())
-        peaks.append(int(found.group(1)))
+            subprocess.run([launcher, report, program], stdin=stdin,
+                           stdout=subprocess.DEVNULL, check=False)
+        with open(report) as text:
+            peaks.append(int(text.read()))
+    return min(peaks)
+
+
+def terminal_peak_kb(launcher, program, work):
+    warm(launcher, program)
+    report = os.path.join(work, "peak.txt")
+    peaks = []
+    for _ in range(3):
+        terminal_game([launcher, report, program], ARROW_TICKET)
+        with open(report) as text:
+            peaks.append(int(text.read()))
     return min(peaks)
 
 
@@ -141,11 +254,29 @@ def wait_cpu_ms(program, wait_seconds=2.0):
     return (after - before) * 1000 / TICKS_PER_SECOND
 
 
+def terminal_instructions(program, work):
+    log = os.path.join(work, "callgrind-tty.log")
+    terminal_game(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                   f"--log-file={log}", program], ARROW_TICKET)
+    return callgrind_count(log)
+
+
+def terminal_system_calls(program, ticket, work):
+    summary = os.path.join(work, "strace-tty.txt")
+    terminal_game(["strace", "-c", "-o", summary, program], ticket)
+    return strace_calls(summary)
+
+
+def keys_of(ticket):
+    return len(ticket) - 2  # the arrow's 3 bytes are one key
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     zantil = os.path.abspath(sys.argv[1])
     need("valgrind", "valgrind")
+    need("strace", "strace")
     need("cc", "gcc")
 
     work = tempfile.mkdtemp(prefix="zantil-bench-")
@@ -153,6 +284,7 @@ def main():
         ticket = os.path.join(work, "ticket")
         with open(ticket, "wb") as out:
             out.write(TICKET)
+
         def line_after_ticket(name, size):
             path = os.path.join(work, name)
             with open(path, "wb") as out:
@@ -167,34 +299,54 @@ def main():
         shorter_line = line_after_ticket("shorter-line", 1 << 20)
         game = subprocess.run([zantil], stdin=open(ticket, "rb"), capture_output=True).stdout
         floor = build_floor(work, game)
+        opening_end = game.index(b"ENTER)\r\n") + len(b"ENTER)\r\n")
+        terminal_floor = build_terminal_floor(work, game[:opening_end], game[opening_end:])
         launcher = build_c(work, "peak", PEAK_SOURCE)
 
         rows = []
 
         def row(measure, ours, theirs, unit, target, met):
             ratio = f"{ours / theirs:.2f}" if theirs else "-"
-            rows.append((measure, f"{ours:,.0f} {unit}" if unit != "s" else f"{ours:.3f} s",
-                         f"{theirs:,.0f} {unit}" if unit != "s" else f"{theirs:.3f} s",
-                         ratio, target, "yes" if met else "NO"))
+            shown = (lambda v: f"{v:.3f} s") if unit == "s" else \
+                (lambda v: f"{v:,.1f} {unit}".strip()) if unit == "calls/key" else \
+                (lambda v: f"{v:,.0f} {unit}".strip())
+            rows.append((measure, shown(ours), shown(theirs), ratio, target,
+                         "yes" if met else "NO"))
 
-        ours_ir = instructions(zantil, ticket, work)
-        floor_ir = instructions(floor, ticket, work)
-        row("instructions, one piped game", ours_ir, floor_ir, "", "<= 1.5", ours_ir <= 1.5 * floor_ir)
+        def ratio_row(measure, ours, theirs, unit, limit):
+            row(measure, ours, theirs, unit, f"<= {limit}", ours <= limit * theirs)
 
-        ours_peak = peak_kb(launcher, zantil, ticket)
-        floor_peak = peak_kb(launcher, floor, ticket)
-        row("peak memory, one piped game", ours_peak, floor_peak, "KB", "<= 1.5",
-            ours_peak <= 1.5 * floor_peak)
+        ratio_row("instructions, one piped game", instructions(zantil, ticket, work),
+                  instructions(floor, ticket, work), "", 1.5)
+        ratio_row("instructions, a terminal game with an arrow key",
+                  terminal_instructions(zantil, work), terminal_instructions(terminal_floor, work),
+                  "", 1.5)
+        ratio_row("peak memory, one piped game", peak_kb(launcher, zantil, ticket, work),
+                  peak_kb(launcher, floor, ticket, work), "KB", 1.5)
+        ratio_row("peak memory, a terminal game with an arrow key",
+                  terminal_peak_kb(launcher, zantil, work),
+                  terminal_peak_kb(launcher, terminal_floor, work), "KB", 1.5)
+        ratio_row("system calls, one piped game", system_calls(zantil, ticket, work),
+                  system_calls(floor, ticket, work), "", 1.25)
+
+        def per_key(program):
+            extra = keys_of(LONGER_TICKET) - keys_of(ARROW_TICKET)
+            return (terminal_system_calls(program, LONGER_TICKET, work) -
+                    terminal_system_calls(program, ARROW_TICKET, work)) / extra
+
+        ratio_row("system calls per typed key", per_key(zantil), per_key(terminal_floor),
+                  "calls/key", 1.25)
 
         wait_ms = wait_cpu_ms(zantil)
         row("CPU in a 2 s final wait", wait_ms, 0, "ms", "0", wait_ms == 0)
 
         row("time to skip a 64 MB line", seconds(zantil, long_line), seconds(floor, long_line),
             "s", "-", True)
-        ours_long_peak = peak_kb(launcher, zantil, long_line)
-        ours_shorter_peak = peak_kb(launcher, zantil, shorter_line)
-        row("peak memory skipping a 64 MB line", ours_long_peak, peak_kb(launcher, floor, long_line), "KB",
-            "= for 1 MB", abs(ours_long_peak - ours_shorter_peak) <= 0.05 * ours_shorter_peak)
+        ours_long_peak = peak_kb(launcher, zantil, long_line, work)
+        ours_shorter_peak = peak_kb(launcher, zantil, shorter_line, work)
+        row("peak memory skipping a 64 MB line", ours_long_peak,
+            peak_kb(launcher, floor, long_line, work), "KB", "= for 1 MB",
+            abs(ours_long_peak - ours_shorter_peak) <= 0.05 * ours_shorter_peak)
 
         header = ("measure", "zantil", "floor", "ratio", "target", "met")
         widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]

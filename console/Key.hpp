@@ -8,13 +8,13 @@ namespace console {
 
 // What a key does to the line being edited.
 enum class KeyKind : std::uint8_t {
+    ignored,    // other control keys, and extended keys: arrows, function keys, Alt
     character,  // a printable character, one to four bytes of UTF-8
     enter,      // CR or LF, or the terminal's Enter key
     removeLast, // Backspace (BS or DEL, or the terminal's own) and Ctrl-S
     removeAll,  // a lone Esc and Ctrl-A
     recallOne,  // Ctrl-D
     recallAll,  // Ctrl-F
-    ignored,    // other control keys, and extended keys: arrows, function keys, Alt
 };
 
 // One key as the line editor takes it, whichever platform typed it.

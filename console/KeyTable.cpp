@@ -1,6 +1,5 @@
 #include "console/KeyTable.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 namespace console {
@@ -70,36 +69,30 @@ void KeyTable::add(std::string_view name, std::string_view bytes) {
     used_ += bytes.size();
 }
 
-void KeyTable::seal() {
-    Entry* const begin = entries_.data();
-    Entry* const end = begin + count_;
-    // Equal strings under several names: the one that does something comes first and stays.
-    std::sort(begin, end, [this](const Entry& a, const Entry& b) {
-        const auto sa = bytesOf(a);
-        const auto sb = bytesOf(b);
-        if (sa != sb) {
-            return sa < sb;
-        }
-        return a.key.kind != KeyKind::ignored && b.key.kind == KeyKind::ignored;
-    });
-    const Entry* const last = std::unique(
-        begin, end, [this](const Entry& a, const Entry& b) { return bytesOf(a) == bytesOf(b); });
-    count_ = static_cast<std::size_t>(last - begin);
-}
-
 KeyTable::Match KeyTable::match(std::string_view bytes) const {
-    const Entry* const begin = entries_.data();
-    const Entry* const end = begin + count_;
-    const Entry* at =
-        std::lower_bound(begin, end, bytes, [this](const Entry& entry, std::string_view b) {
-            return bytesOf(entry) < b;
-        });
+    // A terminal has a few hundred key strings at most, and a lookup is made
+    // only for the bytes of an escape sequence: a plain scan costs less than
+    // keeping them sorted.
     Match found;
-    if (at != end && bytesOf(*at) == bytes) {
-        found.key = &at->key;
-        ++at;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Entry& entry = entries_[i];
+        if (entry.length < bytes.size()) {
+            continue;
+        }
+        std::size_t same = 0;
+        while (same < bytes.size() && bytes_[entry.offset + same] == bytes[same]) {
+            ++same;
+        }
+        if (same < bytes.size()) {
+            continue;
+        }
+        if (entry.length > bytes.size()) {
+            found.longer = true;
+        } else if (found.key == nullptr || found.key->kind == KeyKind::ignored) {
+            // Under several names, the one that does something counts.
+            found.key = &entry.key;
+        }
     }
-    found.longer = at != end && bytesOf(*at).substr(0, bytes.size()) == bytes;
     return found;
 }
 

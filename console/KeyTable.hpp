@@ -30,8 +30,6 @@ class KeyTable {
     // Ctrl-C, and single bytes that are editing keys. A mouse prefix `kmous`
     // is no key; it only tells whether mouse reports are ESC [ M and 3 bytes.
     void add(std::string_view name, std::string_view bytes);
-    // Sorts the table for lookup; call once after the last add().
-    void seal();
 
     [[nodiscard]] Match match(std::string_view bytes) const;
     // True when ESC [ M (or CSI M) starts a mouse report of 3 more bytes.
@@ -44,10 +42,6 @@ class KeyTable {
         std::uint8_t length;
         Key key;
     };
-    [[nodiscard]] std::string_view bytesOf(const Entry& entry) const {
-        return {bytes_.data() + entry.offset, entry.length};
-    }
-
     std::array<Entry, maxKeys> entries_{};
     std::array<char, maxBytes> bytes_{};
     std::size_t count_ = 0;

@@ -56,7 +56,6 @@ const console::KeyTable* fuzzTable() {
         keys.add("kf4", "\x1b[[A");
         keys.add("kf5", "\x9bM");
         keys.add("kmous", "\x1b[M");
-        keys.seal();
         return keys;
     }();
     return &table;

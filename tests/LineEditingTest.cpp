@@ -267,7 +267,6 @@ const console::KeyTable* sampleTable() {
         keys.add("kmous", "\x1b[M");
         keys.add("kf5", "\x01");   // an editing key keeps its meaning
         keys.add("ka1", "\x1bOw"); // a keypad key by its position
-        keys.seal();
         return keys;
     }();
     return &table;

@@ -30,7 +30,6 @@ bool loadKeyTable(const char* name, KeyTable& into) {
             into.add(capability, value);
         }
     }
-    into.seal();
     ::del_curterm(cur_term);
     return true;
 }
