@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/Console.hpp"
 
 #include "console/FixedBuffer.hpp"

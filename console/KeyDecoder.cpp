@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/KeyDecoder.hpp"
 
 #include <algorithm>

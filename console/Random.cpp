@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/Random.hpp"
 
 #include "console/Platform.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/RunError.hpp"
 
 namespace console {

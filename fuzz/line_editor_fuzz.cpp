@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary key bytes through the key decoder and the line editor. A byte
 // 0xFF, which no key sends, stands for a pause long enough to end an Esc.
 // A line never holds more than 126 characters, and holds only whole,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes through the number reader: every result must be one of the
 // forms the reader allows, and agree with a plain reference reading.
 

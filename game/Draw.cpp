@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/Draw.hpp"
 
 #include "console/Random.hpp"

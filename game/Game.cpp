@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/Game.hpp"
 
 #include "console/Console.hpp"

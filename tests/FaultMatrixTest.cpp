@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault matrix of the README: each row run against the built program.
 
 #include "support/Dialogue.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole games played on the scripted console: the exact dialogue for given
 // raw draws, and the order of the game's steps.
 

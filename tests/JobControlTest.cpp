@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program as a job of interactive shells with job control, and with
 // its standard streams elsewhere than its terminal: stopped and continued,
 // hung up, typed at with standard input read-only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/NumberReader.hpp"
 
 #include "support/PieceSource.hpp"

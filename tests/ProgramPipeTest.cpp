@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program with standard input and output on pipes and files.
 
 #include "support/Dialogue.hpp"

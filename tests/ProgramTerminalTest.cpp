@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program in a real pseudo-terminal.
 
 #include "support/Dialogue.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every key string of the installed terminfo database, typed into the built
 // program in a pseudo-terminal: with TERM naming a terminal that sends it, and
 // the strings of the mainstream terminals again with TERM unset. Each key is

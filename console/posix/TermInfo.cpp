@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/posix/Posix.hpp"
 
 #include <cstdint>

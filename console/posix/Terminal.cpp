@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/Platform.hpp"
 #include "console/posix/Posix.hpp"
 

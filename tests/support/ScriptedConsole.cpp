@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/ScriptedConsole.hpp"
 
 #include "console/Console.hpp"

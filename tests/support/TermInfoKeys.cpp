@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/TermInfoKeys.hpp"
 
 #include <algorithm>
