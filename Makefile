@@ -1,4 +1,8 @@
+# SPDX-License-Identifier: MIT
 # The whole set-up: `make run` plays a game, `make test` builds and runs every test.
+
+SHELL    := /bin/bash
+.SHELLFLAGS := -o pipefail -c
 
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,31 +18,56 @@ tools:
 	@command -v cmake >/dev/null || { echo "cmake is missing: apt-get install cmake"; exit 1; }
 	@command -v c++ >/dev/null || { echo "a C++ compiler is missing: apt-get install g++"; exit 1; }
 
+# The build says what it builds, and nothing when all is built; the
+# configuration's report is kept in the build tree and shown when it fails.
+QUIET := -- --no-print-directory | { grep -v -e ' Built target ' -e '^Consolidate compiler' || true; }
+
 $(BUILD)/CMakeCache.txt: | tools
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	@mkdir -p $(BUILD)
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >$(BUILD)/configure.log 2>&1 || { cat $(BUILD)/configure.log; exit 1; }
 
 build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) $(QUIET)
 
-run: build
+run: $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target zantil -j $(JOBS) $(QUIET)
 	@./$(BUILD)/zantil
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Cost of one game against a minimal C program that writes the same bytes.
-bench: build
+# Cost of one game against minimal C programs that write the same bytes, for
+# each way of linking the program, the floors linked the same way.
+BENCH_LINKS := runtime static shared
+bench: | tools
 	@command -v python3 >/dev/null || { echo "python3 is missing: apt-get install python3"; exit 1; }
-	python3 bench/bench.py $(BUILD)/zantil
+	@status=0; for link in $(BENCH_LINKS); do \
+	  cmake -S . -B $(BUILD)-bench-$$link --log-level=WARNING -DCMAKE_BUILD_TYPE=Release \
+	    -DZANTIL_TESTS=OFF -DZANTIL_LINK=$$link && \
+	  cmake --build $(BUILD)-bench-$$link --target zantil -j $(JOBS) -- --no-print-directory >/dev/null && \
+	  echo "linked: $$link" && python3 bench/bench.py --link $$link $(BUILD)-bench-$$link/zantil || status=1; \
+	  echo; \
+	done; exit $$status
 
 # PREFIX and DESTDIR as usual: make install PREFIX=/usr DESTDIR=/tmp/stage
 PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# A Debian package of the program and its manual page, in $(BUILD).
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, in $(BUILD): the game in /usr/games, its manual page,
+# copyright and changelog, built in a tree of its own with Debian's build
+# flags, as dpkg-buildpackage builds it from debian/.
+PACKAGE_BUILD := $(BUILD)-package
+package: | tools
+	@command -v dpkg-buildflags >/dev/null || { echo "dpkg-buildflags is missing: apt-get install dpkg-dev"; exit 1; }
+	@mkdir -p $(PACKAGE_BUILD)
+	@CPPFLAGS="$$(dpkg-buildflags --get CPPFLAGS)" CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DZANTIL_WERROR=$(WERROR) \
+	  -DZANTIL_TESTS=OFF -DZANTIL_INSTALL_BINDIR=games >$(PACKAGE_BUILD)/configure.log 2>&1 \
+	  || { cat $(PACKAGE_BUILD)/configure.log; exit 1; }
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) $(QUIET)
+	@cpack --config $(PACKAGE_BUILD)/CPackConfig.cmake -B $(BUILD) | { grep -v '^CPack: - ' || true; }
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run.
@@ -83,4 +112,4 @@ lint: | tools
 	  --suppress=useStlAlgorithm --suppress='unusedStructMember:tests/*' console game main.cpp tests fuzz
 
 clean:
-	rm -rf $(LINT_BUILD)  $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(LINT_BUILD) $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(BUILD)-bench-*
