@@ -10,7 +10,8 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR   := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DZANTIL_WERROR=$(WERROR)
 
-.PHONY: all build run test bench install package sanitize fuzz lint clean tools
+.PHONY: all build run test bench install package sanitize fuzz lint clean tools windows \
+        test-windows package-windows
 
 all: build
 
@@ -34,7 +35,7 @@ run: $(BUILD)/CMakeCache.txt
 	@./$(BUILD)/zantil
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude wine
 
 # Cost of one game against minimal C programs that write the same bytes, for
 # each way of linking the program, the floors linked the same way.
@@ -69,6 +70,40 @@ package: | tools
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) $(QUIET)
 	@cpack --config $(PACKAGE_BUILD)/CPackConfig.cmake -B $(BUILD) | { grep -v '^CPack: - ' || true; }
 
+# The Windows program, cross-built with mingw-w64: build-windows/zantil.exe.
+WINDOWS_BUILD := $(BUILD)-windows
+WINE_ENV := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+$(WINDOWS_BUILD)/CMakeCache.txt: | tools
+	@command -v x86_64-w64-mingw32-g++-posix >/dev/null || \
+	  { echo "mingw-w64 is missing: apt-get install g++-mingw-w64-x86-64 mingw-w64"; exit 1; }
+	@mkdir -p $(WINDOWS_BUILD)
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZANTIL_WERROR=$(WERROR) >$(WINDOWS_BUILD)/configure.log 2>&1 \
+	  || { cat $(WINDOWS_BUILD)/configure.log; exit 1; }
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	@cmake --build $(WINDOWS_BUILD) --target zantil -j $(JOBS) $(QUIET)
+
+# The Windows unit tests under wine, then the Windows program end to end
+# under wine, through pipes and in pseudo-terminals, driven from here. Wine
+# runs in a prefix of its own in the build tree; its server starts once, with
+# no standard streams, so that no test waits for it to let go of them.
+test-windows: $(WINDOWS_BUILD)/CMakeCache.txt build
+	@command -v wine >/dev/null || { echo "wine is missing: apt-get install wine wine64"; exit 1; }
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) $(QUIET)
+	@$(WINE_ENV) wineserver -p </dev/null >/dev/null 2>&1; \
+	  $(WINE_ENV) wine cmd /c exit </dev/null >/dev/null 2>&1
+	@status=0; \
+	  $(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) || status=1; \
+	  $(WINE_ENV) ZANTIL_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/zantil.exe \
+	    ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-regex wine || status=1; \
+	  $(WINE_ENV) wineserver -k; exit $$status
+
+# The Windows package: build-windows/zantil-<version>-win64.zip.
+package-windows: windows
+	@cmake --build $(WINDOWS_BUILD) --target zantil_texts $(QUIET)
+	@cd $(WINDOWS_BUILD) && cpack -G ZIP | { grep -v '^CPack: - ' || true; }
+
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run.
 SANITIZE_BUILD := $(BUILD)-sanitize
@@ -101,7 +136,9 @@ fuzz: | tools
 
 # Static analysis of the project's own code: clang-tidy with .clang-tidy, and cppcheck.
 LINT_BUILD := $(BUILD)-lint
-LINT_SOURCES := $(wildcard console/*.cpp console/posix/*.cpp game/*.cpp tests/*.cpp tests/support/*.cpp) main.cpp
+# The Windows files need the Windows headers; the Windows build checks them with -Werror.
+LINT_SOURCES := $(filter-out tests/WindowsKeysTest.cpp,$(wildcard console/*.cpp console/posix/*.cpp \
+                game/*.cpp tests/*.cpp tests/support/*.cpp)) main.cpp
 lint: | tools
 	@command -v clang-tidy >/dev/null || { echo "clang-tidy is missing: apt-get install clang-tidy"; exit 1; }
 	@command -v cppcheck >/dev/null || { echo "cppcheck is missing: apt-get install cppcheck"; exit 1; }
@@ -113,4 +150,5 @@ lint: | tools
 	  --suppress=useStlAlgorithm --suppress='unusedStructMember:tests/*' console game main.cpp tests fuzz
 
 clean:
-	rm -rf $(LINT_BUILD) $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(BUILD)-bench-*
+	rm -rf $(LINT_BUILD) $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) \
+	  $(BUILD)-bench-*

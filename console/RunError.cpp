@@ -15,7 +15,7 @@ void appendHex(Report& out, std::uint16_t value) {
 } // namespace
 
 std::uint16_t fileCode(std::string_view path) {
-    const auto slash = path.find_last_of('/');
+    const auto slash = path.find_last_of("/\\");
     if (slash != std::string_view::npos) {
         path.remove_prefix(slash + 1);
     }

@@ -27,7 +27,8 @@ struct ErrorLocation {
     std::uint16_t line;
 };
 
-// The 16-bit code of a source file: FNV-1a of its base name, folded to 16 bits.
+// The 16-bit code of a source file: FNV-1a of its base name (after the last
+// slash or backslash), folded to 16 bits.
 std::uint16_t fileCode(std::string_view path);
 
 // The location of a check site.

@@ -24,6 +24,7 @@ TEST(RuntimeErrorReport, HasTheFixedFormWithThreeDigitsAndHexLocation) {
 
 TEST(ErrorLocation, IsTheSameWhereverTheTreeIsBuiltAndDiffersBetweenSites) {
     EXPECT_EQ(console::fileCode("/a/b/game/Game.cpp"), console::fileCode("Game.cpp"));
+    EXPECT_EQ(console::fileCode("C:\\src\\game\\Game.cpp"), console::fileCode("Game.cpp"));
     const auto here = console::errorLocation(console::CheckSite::here());
     const auto there = console::errorLocation(console::CheckSite::here());
     EXPECT_EQ(here.file, there.file);

@@ -44,9 +44,21 @@ void resetSignals() {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// The command that runs the program under test: the built program itself,
+// or a Windows build of it under wine.
+std::vector<std::string>& programCommand() {
+    static std::vector<std::string> command = {ZANTIL_BINARY};
+    return command;
+}
+
 [[noreturn]] void execProgram() {
     resetSignals();
-    ::execl(ZANTIL_BINARY, "zantil", static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (std::string& arg : programCommand()) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
 }
 
@@ -226,37 +238,85 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options) {
 std::vector<std::string> screenLines(std::string_view output) {
     // Each cell holds one character, which may take several bytes of UTF-8.
     std::vector<std::vector<std::string>> lines(1);
+    std::size_t row = 0;
     std::size_t column = 0;
-    for (const char ch : output) {
-        if (ch == '\r') {
+    auto cells = [&]() -> std::vector<std::string>& {
+        while (lines.size() <= row) {
+            lines.emplace_back();
+        }
+        return lines[row];
+    };
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        const char ch = output[i];
+        if (ch == '\x1b' && i + 1 < output.size() && output[i + 1] == '[') {
+            // A control sequence: parameters, then the final byte.
+            std::size_t end = i + 2;
+            while (end < output.size() && static_cast<unsigned char>(output[end]) < 0x40) {
+                ++end;
+            }
+            if (end == output.size()) {
+                break;
+            }
+            const std::string_view parameters = output.substr(i + 2, end - i - 2);
+            const bool private_ = !parameters.empty() && parameters.front() == '?';
+            const std::size_t n =
+                private_ || parameters.empty() ? 1 : std::stoul(std::string(parameters));
+            switch (private_ ? 0 : output[end]) {
+            case 'A':
+                row = row >= n ? row - n : 0;
+                break;
+            case 'B':
+                row += n;
+                break;
+            case 'C':
+                column += n;
+                break;
+            case 'D':
+                column = column >= n ? column - n : 0;
+                break;
+            case 'K':
+                if (cells().size() > column) {
+                    cells().resize(column);
+                }
+                break;
+            default: // colours, modes and the cursor's visibility change no cell
+                break;
+            }
+            i = end;
+        } else if (ch == '\r') {
             column = 0;
         } else if (ch == '\n') {
-            lines.emplace_back();
+            ++row;
+            cells();
         } else if (ch == '\b') {
             column = column > 0 ? column - 1 : 0;
         } else if ((static_cast<unsigned char>(ch) & 0xC0) == 0x80 && column > 0) {
-            lines.back()[column - 1] += ch;
+            cells()[column - 1] += ch;
         } else {
-            auto& cells = lines.back();
-            if (cells.size() <= column) {
-                cells.resize(column + 1, " ");
+            auto& line = cells();
+            if (line.size() <= column) {
+                line.resize(column + 1, " ");
             }
-            cells[column++] = std::string(1, ch);
+            line[column++] = std::string(1, ch);
         }
     }
     std::vector<std::string> screen;
-    for (const auto& cells : lines) {
-        std::string line;
-        for (const std::string& cell : cells) {
-            line += cell;
+    for (const auto& line : lines) {
+        std::string text;
+        for (const std::string& cell : line) {
+            text += cell;
         }
-        screen.push_back(line.erase(line.find_last_not_of(' ') + 1));
+        screen.push_back(text.erase(text.find_last_not_of(' ') + 1));
     }
     return screen;
 }
 
 std::string programPath() {
-    return ZANTIL_BINARY;
+    return programCommand().back();
+}
+
+void testUnderWine(const std::string& windowsProgram) {
+    programCommand() = {"wine", windowsProgram};
 }
 
 TerminalRun::TerminalRun(const TerminalOptions& options) {
@@ -291,7 +351,7 @@ TerminalRun::TerminalRun(const TerminalOptions& options) {
         } else {
             ::unsetenv("TERM");
         }
-        ::setenv("ZANTIL", ZANTIL_BINARY, 1);
+        ::setenv("ZANTIL", programPath().c_str(), 1);
         ::setenv("PS1", "$ ", 1);
         if (!options.shell.empty()) {
             std::vector<char*> argv;

@@ -56,11 +56,15 @@ struct PipeOptions {
 PipedRun runPiped(std::string_view input, const PipeOptions& options = {});
 
 // The screen that a run of terminal output leaves: lines as they stand after
-// CR, LF and backspace have moved the cursor. Trailing blanks are cut.
+// CR, LF, backspace and the control sequences that move the cursor and erase
+// have done their work. Trailing blanks are cut.
 std::vector<std::string> screenLines(std::string_view output);
 
-// The path of the built program.
+// The path of the program under test.
 std::string programPath();
+
+// Makes the program under test a Windows build of zantil, run under wine.
+void testUnderWine(const std::string& windowsProgram);
 
 struct TerminalOptions {
     // Queued on the terminal before the program starts.

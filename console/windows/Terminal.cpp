@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: MIT
+#include "console/Platform.hpp"
+#include "console/windows/Windows.hpp"
+
+#include <array>
+
+namespace console::platform {
+
+namespace {
+
+// How often a wait on piped input looks again: a pipe cannot be waited on.
+constexpr DWORD pipePollMs = 20;
+
+DWORD foundModes = 0;
+volatile LONG modesTaken = 0;
+volatile LONG breakFlag = 0;
+HANDLE wake = nullptr;
+HANDLE echo = INVALID_HANDLE_VALUE;
+
+BOOL WINAPI onControl(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        InterlockedExchange(&breakFlag, 1);
+        SetEvent(wake);
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        // The process ends when this returns: the console is given back first.
+        TerminalModes::restore();
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+LONG WINAPI onFault(EXCEPTION_POINTERS* /*fault*/) {
+    TerminalModes::restore();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+bool isConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != FALSE;
+}
+
+bool isPipe() {
+    return GetFileType(windows::input()) == FILE_TYPE_PIPE;
+}
+
+// What a pipe holds. Wine cannot look into a pipe of the system under it;
+// such a pipe is read blocking.
+enum class Pipe { empty, holds, ended, unseen };
+
+Pipe lookIntoPipe() {
+    DWORD available = 0;
+    if (PeekNamedPipe(windows::input(), nullptr, 0, nullptr, &available, nullptr) != FALSE) {
+        return available > 0 ? Pipe::holds : Pipe::empty;
+    }
+    return GetLastError() == ERROR_BROKEN_PIPE ? Pipe::ended : Pipe::unseen;
+}
+
+// An unseen pipe said something (data or its end) to the final wait.
+bool unseenPipeSpoke = false;
+
+bool writeConsole(HANDLE handle, std::string_view bytes) {
+    std::array<wchar_t, 2048> wide{};
+    while (!bytes.empty()) {
+        // Whole characters only: cut before a continuation byte.
+        std::size_t part = bytes.size() < 1024 ? bytes.size() : 1024;
+        while (part < bytes.size() && (static_cast<unsigned char>(bytes[part]) & 0xC0U) == 0x80) {
+            --part;
+        }
+        const int count = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(part),
+                                              wide.data(), static_cast<int>(wide.size()));
+        int done = 0;
+        while (done < count) {
+            DWORD written = 0;
+            if (WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(count - done),
+                              &written, nullptr) == FALSE) {
+                return false;
+            }
+            done += static_cast<int>(written);
+        }
+        bytes.remove_prefix(part);
+    }
+    return true;
+}
+
+} // namespace
+
+HANDLE windows::input() {
+    return GetStdHandle(STD_INPUT_HANDLE);
+}
+
+HANDLE windows::output() {
+    return GetStdHandle(STD_OUTPUT_HANDLE);
+}
+
+bool windows::breakRecorded() {
+    return breakFlag != 0;
+}
+
+windows::Wait windows::waitConsole(DWORD timeoutMs) {
+    if (breakRecorded()) {
+        return Wait::event;
+    }
+    const std::array<HANDLE, 2> handles = {input(), wake};
+    const DWORD count = wake != nullptr ? 2 : 1;
+    switch (WaitForMultipleObjects(count, handles.data(), FALSE, timeoutMs)) {
+    case WAIT_OBJECT_0:
+        return breakRecorded() ? Wait::event : Wait::ready;
+    case WAIT_TIMEOUT:
+        return Wait::timeout;
+    default:
+        return Wait::event;
+    }
+}
+
+bool inputIsTerminal() {
+    static const bool terminal =
+        isConsole(windows::input()) && GetConsoleMode(windows::input(), &foundModes) != FALSE;
+    return terminal;
+}
+
+TerminalModes::TerminalModes() {
+    if (!inputIsTerminal()) {
+        return;
+    }
+    // Keys come one by one and unechoed; Ctrl-C stays the break, and arrows
+    // come as keys, not as escape sequences. The input buffer is kept.
+    const DWORD modes = (foundModes & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                          ENABLE_VIRTUAL_TERMINAL_INPUT)) |
+                        ENABLE_PROCESSED_INPUT;
+    if (SetConsoleMode(windows::input(), modes) == FALSE) {
+        return;
+    }
+    InterlockedExchange(&modesTaken, 1);
+    taken_ = true;
+    echo = isConsole(windows::output()) ? windows::output()
+                                        : CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                      OPEN_EXISTING, 0, nullptr);
+}
+
+TerminalModes::~TerminalModes() {
+    restore();
+}
+
+void TerminalModes::restore() {
+    if (InterlockedExchange(&modesTaken, 0) != 0) {
+        SetConsoleMode(windows::input(), foundModes);
+    }
+}
+
+void installSignalHandlers(bool /*terminal*/) {
+    wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(onControl, TRUE);
+    SetUnhandledExceptionFilter(onFault);
+}
+
+Event takeEvent() {
+    if (InterlockedExchange(&breakFlag, 0) != 0) {
+        ResetEvent(wake);
+        return Event::breakRequest;
+    }
+    return Event::none;
+}
+
+void suspend() {}
+
+void resume() {}
+
+void terminate() {
+    TerminalModes::restore();
+    ExitProcess(3);
+}
+
+Status readInput(char* into, std::size_t room, std::size_t& count) {
+    count = 0;
+    const auto want = static_cast<DWORD>(room < 65536 ? room : 65536);
+    for (Pipe pipe = isPipe() ? lookIntoPipe() : Pipe::holds; pipe == Pipe::empty;
+         pipe = lookIntoPipe()) {
+        if (windows::breakRecorded()) {
+            return Status::interrupted;
+        }
+        WaitForSingleObject(wake, pipePollMs);
+    }
+    if (windows::breakRecorded()) {
+        return Status::interrupted;
+    }
+    DWORD got = 0;
+    if (ReadFile(windows::input(), into, want, &got, nullptr) == FALSE) {
+        return GetLastError() == ERROR_BROKEN_PIPE ? Status::done : Status::failed;
+    }
+    count = got;
+    return Status::done;
+}
+
+bool inputWaiting() {
+    if (inputIsTerminal()) {
+        return windows::consoleKeyWaiting();
+    }
+    if (!isPipe()) {
+        return true;
+    }
+    const Pipe pipe = lookIntoPipe();
+    return pipe == Pipe::holds || pipe == Pipe::ended || (pipe == Pipe::unseen && unseenPipeSpoke);
+}
+
+void waitForInput() {
+    if (inputIsTerminal()) {
+        windows::waitConsole(INFINITE);
+    } else if (isPipe() && lookIntoPipe() == Pipe::unseen) {
+        char byte = 0;
+        DWORD got = 0;
+        ReadFile(windows::input(), &byte, 1, &got, nullptr);
+        unseenPipeSpoke = true;
+    } else if (isPipe()) {
+        WaitForSingleObject(wake, pipePollMs);
+    }
+}
+
+bool writeOutput(std::string_view bytes) {
+    const HANDLE out = windows::output();
+    if (isConsole(out)) {
+        return writeConsole(out, bytes);
+    }
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ==
+            FALSE) {
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+void writeEcho(std::string_view bytes) {
+    if (echo != INVALID_HANDLE_VALUE) {
+        writeConsole(echo, bytes);
+    }
+}
+
+void discardInput() {
+    if (inputIsTerminal()) {
+        FlushConsoleInputBuffer(windows::input());
+    }
+}
+
+std::uint32_t timeOfDayHundredths() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::uint32_t seconds = (now.wHour * 60U + now.wMinute) * 60U + now.wSecond;
+    return seconds * 100U + now.wMilliseconds / 10U;
+}
+
+} // namespace console::platform

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// The Windows build of the game under wine, in a pseudo-terminal through
+// wine's console. Wine redraws what a program writes to its console, so the
+// screens are compared, not the bytes. The program is the one that
+// ZANTIL_WINDOWS_EXE names; without it the tests are skipped.
+
+#include "support/Dialogue.hpp"
+#include "support/Program.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::screenLines;
+using testing_support::TerminalRun;
+
+constexpr const char* prompt = "Input 6 numbers (after each one press ENTER)";
+
+class UnderWine : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        const char* program = std::getenv("ZANTIL_WINDOWS_EXE");
+        if (program == nullptr) {
+            GTEST_SKIP() << "ZANTIL_WINDOWS_EXE names no Windows build: see make test-windows";
+        }
+        testing_support::testUnderWine(program);
+    }
+};
+
+const auto* const underWine = ::testing::AddGlobalTestEnvironment(new UnderWine);
+
+std::vector<std::string> screen(const TerminalRun& run) {
+    return screenLines(run.output());
+}
+
+// The screen's lines from the prompt on, the prompt left out.
+std::vector<std::string> afterPrompt(const TerminalRun& run) {
+    const auto lines = screen(run);
+    const auto at = std::find(lines.begin(), lines.end(), prompt);
+    return at == lines.end() ? std::vector<std::string>{}
+                             : std::vector<std::string>(at + 1, lines.end());
+}
+
+// True when the screen shows a verdict line: the game has been played out.
+bool showsVerdict(const std::string& out) {
+    const auto lines = screenLines(out);
+    for (int hits = 0; hits <= 6; ++hits) {
+        if (std::find(lines.begin(), lines.end(), testing_support::verdictFor(hits)) !=
+            lines.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool screenShows(TerminalRun& run, const std::string& line, std::chrono::milliseconds limit = 10s) {
+    return run.waitUntil(
+        [&](const std::string& out) {
+            const auto lines = screenLines(out);
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        },
+        limit);
+}
+
+// Waits for the prompt, and for wine's console to take the terminal's modes:
+// it does so a moment after the program starts, and keys typed before are
+// echoed by the terminal too.
+bool ready(TerminalRun& run) {
+    const bool prompted = screenShows(run, prompt);
+    std::this_thread::sleep_for(500ms);
+    return prompted;
+}
+
+TEST(WineConsole, PlaysAGameWithEchoAndEndsOnAKey) {
+    TerminalRun run;
+    ASSERT_TRUE(ready(run));
+    for (const char* number : {"5\r", "17\r", "23\r", "30\r", "41\r", "49\r"}) {
+        run.type(number);
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(run.waitUntil(showsVerdict, 10s)) << run.output();
+    const auto lines = afterPrompt(run);
+    ASSERT_GE(lines.size(), 11U) << run.output();
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin(), lines.begin() + 8),
+        (std::vector<std::string>{"5", "17", "23", "30", "41", "49", "5 17 23 30 41 49", ""}));
+    const auto draw = testing_support::numberLine(lines[8]);
+    ASSERT_TRUE(draw) << lines[8];
+    EXPECT_EQ(lines[10], testing_support::expectedVerdict({5, 17, 23, 30, 41, 49}, *draw));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(run.wait(0ms).status, -1) << "the game must wait for a key";
+}
+
+TEST(WineConsole, EditingKeysActAndExtendedKeysAreIgnored) {
+    TerminalRun run;
+    ASSERT_TRUE(ready(run));
+    const char* keys[] = {
+        "9\x7f"
+        "1\r", // Backspace
+        "22\x13\x13"
+        "2\r", // Ctrl-S twice
+        "88\x01"
+        "3\r",                           // Ctrl-A
+        "4\x1b[A\x1b[D\x1bOQ\x1b[15~\r", // arrows and function keys ignored
+        "45\x7f\x04\r",                  // Ctrl-D brings the 5 back
+        "\x06\r",                        // Ctrl-F: the line before, 45
+    };
+    for (const char* typed : keys) {
+        run.type(typed);
+        std::this_thread::sleep_for(150ms);
+    }
+    ASSERT_TRUE(run.waitUntil(showsVerdict, 10s)) << run.output();
+    const auto lines = afterPrompt(run);
+    ASSERT_GE(lines.size(), 7U);
+    EXPECT_EQ(lines[6], "1 2 3 4 45 45") << run.output();
+}
+
+TEST(WineConsole, ALoneEscRemovesTheLine) {
+    TerminalRun run;
+    ASSERT_TRUE(ready(run));
+    run.type("77\x1b");
+    std::this_thread::sleep_for(300ms);
+    run.type("1 2 3 4 5 6\r");
+    ASSERT_TRUE(run.waitUntil(showsVerdict, 10s)) << run.output();
+    EXPECT_TRUE(screenShows(run, "1 2 3 4 5 6", 1s));
+}
+
+TEST(WineConsole, ABadEntryStopsWith201) {
+    TerminalRun run;
+    ASSERT_TRUE(ready(run));
+    run.type("7 50\r");
+    ASSERT_TRUE(run.waitFor("Runtime error 201 at 57B6:", 10s)) << run.output();
+    EXPECT_EQ(run.wait(10s).status, 201);
+}
+
+TEST(WineConsole, CtrlCInEntryAndInTheWaitEndsWithCaretCAnd255) {
+    for (const bool inTheWait : {false, true}) {
+        SCOPED_TRACE(inTheWait ? "in the final wait" : "during entry");
+        TerminalRun run;
+        ASSERT_TRUE(ready(run));
+        run.type(inTheWait ? "1 2 3 4 5 6\r" : "1 2");
+        if (inTheWait) {
+            ASSERT_TRUE(run.waitUntil(showsVerdict, 10s));
+        }
+        std::this_thread::sleep_for(200ms);
+        run.type("\x03");
+        EXPECT_EQ(run.wait(10s).status, 255);
+        EXPECT_TRUE(screenShows(run, inTheWait ? "^C" : "1 2^C", 1s)) << run.output();
+    }
+}
+
+TEST(WineConsole, TheFinalWaitUsesNoProcessorTime) {
+    TerminalRun run;
+    ASSERT_TRUE(ready(run));
+    run.type("1 2 3 4 5 6\r");
+    ASSERT_TRUE(run.waitUntil(showsVerdict, 10s));
+    std::this_thread::sleep_for(300ms);
+    // Wine runs the Windows program in the process that it was started as.
+    const long before = run.cpuTicks();
+    std::this_thread::sleep_for(1s);
+    // cppcheck-suppress duplicateExpression
+    EXPECT_LE(run.cpuTicks() - before, 2) << "a busy wait burns about 100 ticks a second";
+    run.type("x");
+    EXPECT_EQ(run.wait(10s).status, 0);
+}
+
+} // namespace
