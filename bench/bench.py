@@ -121,6 +121,24 @@ def system_calls(program, stdin_path, work):
     return strace_calls(summary)
 
 
+class Terminal:
+    """The controlling side of a pseudo-terminal, and what came out of it."""
+
+    def __init__(self, master):
+        self.master = master
+        self.output = b""
+
+    def read_until(self, predicate, limit=20.0):
+        deadline = time.monotonic() + limit
+        while not predicate(self.output) and time.monotonic() < deadline:
+            ready, _, _ = select.select([self.master], [], [], 0.05)
+            if ready:
+                try:
+                    self.output += os.read(self.master, 4096)
+                except OSError:
+                    break
+
+
 def terminal_game(command, ticket):
     """Plays a game in a new pseudo-terminal: the ticket a key at a time, as a
     player types it, then one final key. Gives everything written."""
@@ -128,20 +146,8 @@ def terminal_game(command, ticket):
     if pid == 0:
         os.environ["TERM"] = TERM
         os.execvp(command[0], command)
-    output = b""
-
-    def read_until(predicate, limit=20.0):
-        nonlocal output
-        deadline = time.monotonic() + limit
-        while not predicate(output) and time.monotonic() < deadline:
-            ready, _, _ = select.select([master], [], [], 0.05)
-            if ready:
-                try:
-                    output += os.read(master, 4096)
-                except OSError:
-                    break
-
-    read_until(lambda out: b"ENTER)\r\n" in out)
+    terminal = Terminal(master)
+    terminal.read_until(lambda out: b"ENTER)\r\n" in out)
     at = 0
     while at < len(ticket):
         # The bytes of an escape sequence come together, as a terminal sends them.
@@ -149,13 +155,13 @@ def terminal_game(command, ticket):
         os.write(master, ticket[at:at + length])
         at += length
         time.sleep(0.005)
-    read_until(lambda out: out.count(b"\r\n") >= 10)
+    terminal.read_until(lambda out: out.count(b"\r\n") >= 10)
     time.sleep(0.05)
     os.write(master, b"x")
-    read_until(lambda out: False, limit=0.3)
+    terminal.read_until(lambda out: False, limit=0.3)
     os.waitpid(pid, 0)
     os.close(master)
-    return output
+    return terminal.output
 
 
 # A launcher for the peak memory: the kernel counts a child's peak from the
@@ -236,22 +242,10 @@ def wait_cpu_ms(program, wait_seconds=2.0):
     pid, master = pty.fork()
     if pid == 0:
         os.execv(program, [program])
-    output = b""
-
-    def read_until(predicate, limit=5.0):
-        nonlocal output
-        deadline = time.monotonic() + limit
-        while not predicate(output) and time.monotonic() < deadline:
-            ready, _, _ = select.select([master], [], [], 0.05)
-            if ready:
-                try:
-                    output += os.read(master, 4096)
-                except OSError:
-                    break
-
-    read_until(lambda out: b"ENTER)\r\n" in out)
+    terminal = Terminal(master)
+    terminal.read_until(lambda out: b"ENTER)\r\n" in out)
     os.write(master, TICKET.replace(b"\n", b"\r"))
-    read_until(lambda out: out.count(b"\r\n") >= 10)
+    terminal.read_until(lambda out: out.count(b"\r\n") >= 10)
     time.sleep(0.1)
     before = cpu_ticks(pid)
     time.sleep(wait_seconds)
