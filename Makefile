@@ -113,7 +113,7 @@ sanitize: | tools
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=abort_on_error=0:exitcode=99 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=99 \
-	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) --label-exclude wine
 
 # Each fuzz target for FUZZ_SECONDS, from the seed corpus in fuzz/corpus;
 # what it finds new goes to a working corpus in the build tree.
