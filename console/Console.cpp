@@ -116,6 +116,7 @@ void honourSignals() {
         }
     }
 }
+
 [[noreturn]] void stopWithError(int number, const CheckSite& site) {
     flushStatement();
     platform::writeOutput(runtimeErrorReport(number, errorLocation(site)).view());

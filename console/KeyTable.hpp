@@ -32,10 +32,12 @@ class KeyTable {
     // is no key; it only tells whether mouse reports are ESC [ M and 3 bytes.
     void add(std::string_view name, std::string_view bytes);
 
+    // The key whose string `bytes` is, preferring one that does something
+    // where several names share the string, and whether a longer key string
+    // begins with `bytes`.
     [[nodiscard]] Match match(std::string_view bytes) const;
     // True when ESC [ M (or CSI M) starts a mouse report of 3 more bytes.
     [[nodiscard]] bool mouseReports() const { return mouseReports_; }
-    [[nodiscard]] std::size_t size() const { return count_; }
 
   private:
     struct Entry {

@@ -122,7 +122,6 @@ class TerminalRun {
     [[nodiscard]] std::string outputFile() const;
     // Under a shell: the process id of the program that the shell started, or -1.
     [[nodiscard]] pid_t childProgram() const;
-    [[nodiscard]] pid_t pid() const { return pid_; }
 
   private:
     void drain(std::chrono::milliseconds limit);
