@@ -15,6 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::hasVerdict;
+using testing_support::procStatField;
 using testing_support::sameModes;
 using testing_support::TerminalRun;
 
@@ -45,10 +46,7 @@ pid_t startGame(TerminalRun& run) {
 }
 
 bool stopped(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(") ");
-    return close != std::string::npos && text[close + 2] == 'T';
+    return procStatField(pid, 3) == "T";
 }
 
 bool waitStopped(pid_t pid) {

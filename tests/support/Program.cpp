@@ -95,14 +95,25 @@ void check(bool ok, const char* what) {
     }
 }
 
+} // namespace
+
 std::string procStatField(pid_t pid, int field) {
-    std::string path = "/proc/";
-    path += std::to_string(pid);
-    path += "/stat";
-    std::ifstream stat(path);
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) {
+    // Read with plain read(2): the process may end while it is read, and the
+    // file then fails with ESRCH, which is no fault of the test.
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::string text;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    const auto close = text.rfind(") ");
+    if (got < 0 || close == std::string::npos) {
         return {};
     }
     std::istringstream rest(text.substr(close + 2));
@@ -111,8 +122,6 @@ std::string procStatField(pid_t pid, int field) {
     }
     return value;
 }
-
-} // namespace
 
 PipedRun runPiped(std::string_view input, const PipeOptions& options) {
     int toChild[2];

@@ -60,6 +60,10 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options = {});
 // have done their work. Trailing blanks are cut.
 std::vector<std::string> screenLines(std::string_view output);
 
+// Field `field` of /proc/<pid>/stat, counted from 1 as proc(5) counts them
+// (3 is the state); empty when the process is gone.
+std::string procStatField(pid_t pid, int field);
+
 // The path of the program under test.
 std::string programPath();
 
