@@ -1,28 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "console/posix/Posix.hpp"
+#include "console/posix/TermInfoLibrary.hpp"
 
 #include <cstdint>
 #include <cstdlib>
-#include <term.h>
-
-// term.h defines short macros for every capability; none is used here.
-#undef lines
-#undef columns
 
 namespace console::platform::posix {
 
 bool loadKeyTable(const char* name, KeyTable& into) {
+    const TermInfoLibrary* tinfo = termInfoLibrary();
     int error = 0;
     // With an error return, setupterm prints nothing; with no descriptor it
     // asks no terminal about its size.
-    if (::setupterm(name, -1, &error) != 0) {
+    if (tinfo == nullptr || tinfo->setupterm(name, -1, &error) != 0) {
         return false;
     }
-    const TERMTYPE& entry = cur_term->type;
+    TERMINAL* const terminal = *tinfo->curTerm;
+    const TERMTYPE& entry = terminal->type;
     const int standard = entry.num_Strings - entry.ext_Strings;
     for (int i = 0; i < entry.num_Strings; ++i) {
         const char* capability =
-            i < standard ? strnames[i]
+            i < standard ? tinfo->stringNames[i]
                          : entry.ext_Names[entry.ext_Booleans + entry.ext_Numbers + i - standard];
         const char* value = entry.Strings[i];
         // An absent string is null; a cancelled one is the address -1.
@@ -31,7 +29,7 @@ bool loadKeyTable(const char* name, KeyTable& into) {
             into.add(capability, value);
         }
     }
-    ::del_curterm(cur_term);
+    tinfo->delCurterm(terminal);
     return true;
 }
 
