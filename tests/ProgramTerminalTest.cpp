@@ -4,6 +4,8 @@
 #include "support/Dialogue.hpp"
 #include "support/Program.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -84,15 +86,27 @@ TEST(TerminalGame, EditingKeysActOnTheLine) {
 }
 
 TEST(TerminalGame, TheBytesOfOneKeyMayArriveApartWithinTheEscDelay) {
-    TerminalRun run;
-    ASSERT_TRUE(run.waitFor(prompt));
-    run.type("1\x1b");
-    std::this_thread::sleep_for(10ms);
-    run.type("[");
-    std::this_thread::sleep_for(30ms);
-    run.type("A");
-    run.type("2 3 4 5 6 7\r");
-    EXPECT_TRUE(run.waitFor("12 3 4 5 6 7\r\n12 3 4 5 6 7\r\n")) << run.output();
+    // A machine too busy to keep the gaps well inside the delay proves
+    // nothing either way; such a try is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        TerminalRun run;
+        ASSERT_TRUE(run.waitFor(prompt));
+        const auto start = std::chrono::steady_clock::now();
+        run.type("1\x1b");
+        std::this_thread::sleep_for(10ms);
+        run.type("[");
+        const auto middle = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(30ms);
+        run.type("A");
+        const auto end = std::chrono::steady_clock::now();
+        if (std::max(middle - start, end - middle) > 70ms) {
+            continue;
+        }
+        run.type("2 3 4 5 6 7\r");
+        EXPECT_TRUE(run.waitFor("12 3 4 5 6 7\r\n12 3 4 5 6 7\r\n")) << run.output();
+        return;
+    }
+    GTEST_SKIP() << "the machine was too busy to send the bytes in time";
 }
 
 TEST(TerminalGame, AnEscWithNothingAfterItWithinTheDelayIsALoneEsc) {
