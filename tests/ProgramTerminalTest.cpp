@@ -99,7 +99,7 @@ TEST(TerminalGame, TheBytesOfOneKeyMayArriveApartWithinTheEscDelay) {
         std::this_thread::sleep_for(30ms);
         run.type("A");
         const auto end = std::chrono::steady_clock::now();
-        if (std::max(middle - start, end - middle) > 70ms) {
+        if (std::max(middle - start, end - middle) > std::chrono::milliseconds(70)) {
             continue;
         }
         run.type("2 3 4 5 6 7\r");
