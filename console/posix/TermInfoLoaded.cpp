@@ -9,8 +9,7 @@ namespace console::platform::posix {
 
 namespace {
 
-template <typename Pointer>
-bool bind(void* library, const char* name, Pointer& into) {
+template <typename Pointer> bool bind(void* library, const char* name, Pointer& into) {
     into = reinterpret_cast<Pointer>(::dlsym(library, name));
     return into != nullptr;
 }
