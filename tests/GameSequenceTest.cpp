@@ -4,8 +4,10 @@
 
 #include "support/Dialogue.hpp"
 #include "support/ScriptedConsole.hpp"
+#include "support/TestNames.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,14 @@ const GameCase games[] = {
      5},
 };
 
+void PrintTo(const GameCase& c, std::ostream* out) {
+    *out << c.name << ": keyboard " << testing_support::escaped(c.keyboard) << ", draws";
+    for (const int number : c.draws) {
+        *out << ' ' << number;
+    }
+    *out << ", " << c.hits << " hits";
+}
+
 class WholeGame : public ::testing::TestWithParam<GameCase> {};
 
 TEST_P(WholeGame, WritesTheExactDialogueAndEndsAfterTheKey) {
@@ -98,7 +108,10 @@ TEST_P(WholeGame, WritesTheExactDialogueAndEndsAfterTheKey) {
     EXPECT_EQ(played.status, 0) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, WholeGame, ::testing::ValuesIn(games));
+INSTANTIATE_TEST_SUITE_P(Games, WholeGame, ::testing::ValuesIn(games),
+                         [](const ::testing::TestParamInfo<GameCase>& test) {
+                             return testing_support::nameOf(test.param.name);
+                         });
 
 TEST(WholeGame, EveryVerdictIsReached) {
     std::vector<bool> reached(7);

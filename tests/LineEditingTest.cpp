@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "console/KeyDecoder.hpp"
 #include "console/LineEditor.hpp"
+#include "support/TestNames.hpp"
 
-#include <cctype>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ struct EditCase {
     std::string echo;
 };
 
+void PrintTo(const EditCase& c, std::ostream* out) {
+    *out << c.name << ": keys " << testing_support::escaped(c.keys) << ", line "
+         << testing_support::escaped(c.line) << ", echo " << testing_support::escaped(c.echo);
+}
+
 class EditLine : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditLine, GivesTheLineAndEchoesEachEdit) {
@@ -64,12 +70,9 @@ TEST_P(EditLine, GivesTheLineAndEchoesEachEdit) {
     EXPECT_EQ(keyboard.echo, GetParam().echo) << GetParam().name;
 }
 
-std::string caseName(const ::testing::TestParamInfo<EditCase>& info) {
-    std::string name = info.param.name;
-    for (char& ch : name) {
-        ch = std::isalnum(static_cast<unsigned char>(ch)) != 0 ? ch : '_';
-    }
-    return name;
+// Each case is named by its description.
+template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return testing_support::nameOf(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "1\xc3"
                                "2\xa9\xff\r",
                                "12", "12\r\n"}),
-    caseName);
+    caseName<EditCase>);
 
 TEST(EditLine, HoldsAtMost126CharactersAndIgnoresMoreSilently) {
     Keyboard keyboard;
@@ -194,6 +197,11 @@ struct ShapeCase {
     std::string typedAs; // what the key adds to the line
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+    *out << c.name << ": key " << testing_support::escaped(c.key) << ", typed as "
+         << testing_support::escaped(c.typedAs);
+}
+
 class GenericKeys : public ::testing::TestWithParam<ShapeCase> {};
 
 // Each key between two digits, at the start of a line, right before Enter, and
@@ -244,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"a C1 control as UTF-8", "\xc2\x85", ""},
         ShapeCase{"the keypad types its digits", "\x1bOq", "1"},
         ShapeCase{"and its signs", "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOl\x1bOX", "+-*/.,="},
-        ShapeCase{"after the 8-bit SS3 too", "\x8fy", "9"}));
+        ShapeCase{"after the 8-bit SS3 too", "\x8fy", "9"}),
+    caseName<ShapeCase>);
 
 TEST(GenericKeys, AControlStringEndsAtItsTerminatorOrAtAControlByte) {
     Keyboard keyboard;
@@ -301,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"its shorter start", "\x1b[O", "12\r\n"},
                       ShapeCase{"a mouse report", "\x1b[M !!", "12\r\n"},
                       ShapeCase{"a keypad key by its position", "\x1bOw", "172\r\n"},
-                      ShapeCase{"a single control byte", "\x1f", "12\r\n"}));
+                      ShapeCase{"a single control byte", "\x1f", "12\r\n"}),
+    caseName<ShapeCase>);
 
 TEST(TableKeys, AKeyThatIsTheStartOfALongerOneIsSettledByThePause) {
     Keyboard keyboard(sampleTable);

@@ -2,8 +2,10 @@
 #include "console/NumberReader.hpp"
 
 #include "support/PieceSource.hpp"
+#include "support/TestNames.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -16,6 +18,15 @@ struct ParseCase {
     const char* run;
     std::optional<std::int32_t> value;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << testing_support::escaped(c.run) << " gives ";
+    if (c.value) {
+        *out << *c.value;
+    } else {
+        *out << "no number";
+    }
+}
 
 class ParseNumber : public ::testing::TestWithParam<ParseCase> {};
 
@@ -36,13 +47,21 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"", {}}, ParseCase{"2147483648", {}}, ParseCase{"-2147483648", {}},
         ParseCase{"99999999999999999999", {}}, ParseCase{"$100000000", {}}, ParseCase{"$fg", {}},
         ParseCase{"ff", {}}, ParseCase{"abc", {}}, ParseCase{"+-1", {}}, ParseCase{"--1", {}},
-        ParseCase{"1+", {}}, ParseCase{"$-1", {}}, ParseCase{"4$9", {}}, ParseCase{"\x80", {}}));
+        ParseCase{"1+", {}}, ParseCase{"$-1", {}}, ParseCase{"4$9", {}}, ParseCase{"\x80", {}}),
+    [](const ::testing::TestParamInfo<ParseCase>& test) {
+        return testing_support::spelledOut(test.param.run);
+    });
 
 struct StreamCase {
     const char* name;
     std::string input;
     std::vector<NumberRead> reads;
 };
+
+void PrintTo(const StreamCase& c, std::ostream* out) {
+    *out << c.name << ": " << testing_support::escaped(c.input.substr(0, 60))
+         << (c.input.size() > 60 ? "..." : "") << ", " << c.reads.size() << " reads";
+}
 
 class ReadNumbers : public ::testing::TestWithParam<std::tuple<StreamCase, std::size_t>> {};
 
@@ -87,7 +106,11 @@ const StreamCase streams[] = {
 INSTANTIATE_TEST_SUITE_P(Streams, ReadNumbers,
                          ::testing::Combine(::testing::ValuesIn(streams),
                                             ::testing::Values(std::size_t{1}, std::size_t{3},
-                                                              std::size_t{4096})));
+                                                              std::size_t{4096})),
+                         [](const auto& test) {
+                             return testing_support::nameOf(std::get<0>(test.param).name) +
+                                    "_in_pieces_of_" + std::to_string(std::get<1>(test.param));
+                         });
 
 TEST(EndInputLine, DiscardsTheRestOfTheLineAndOneLineEnd) {
     struct Case {

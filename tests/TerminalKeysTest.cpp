@@ -396,6 +396,12 @@ std::string shardName(const ::testing::TestParamInfo<Shard>& info) {
            std::to_string(info.param.index);
 }
 
+void PrintTo(const Shard& shard, std::ostream* out) {
+    *out << (shard.withEntry ? "TERM naming the terminal" : "TERM unset") << ", "
+         << (shard.mode == Typing::oneWrite ? "each key in one write" : "a byte at a time")
+         << ", shard " << shard.index << " of " << shards;
+}
+
 INSTANTIATE_TEST_SUITE_P(Database, TerminfoKeys, ::testing::ValuesIn(allShards()), shardName);
 
 } // namespace
