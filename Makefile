@@ -21,7 +21,16 @@ tools:
 
 # The build says what it builds, and nothing when all is built; the
 # configuration's report is kept in the build tree and shown when it fails.
-QUIET := -- --no-print-directory | { grep -v -e ' Built target ' -e '^Consolidate compiler' || true; }
+# VERBOSE=1 shows everything: every command of the build, every test's output.
+QUIET := $(if $(VERBOSE),,-- --no-print-directory | \
+           { grep -v -e ' Built target ' -e '^Consolidate compiler' || true; })
+
+# A passing run of the tests reports what ran (a line for each test program's
+# label, with its count and time), how many passed and how long it took; each
+# test that fails or is skipped keeps its line, and a failed one its output.
+TEST_REPORT := $(if $(VERBOSE),--verbose,2>&1 | { grep -Ev -e '^ *Start +[0-9]+: ' \
+                 -e '^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$' \
+                 -e '^(Internal ctest changing into directory:|Test project) ' || true; })
 
 $(BUILD)/CMakeCache.txt: | tools
 	@mkdir -p $(BUILD)
@@ -35,7 +44,7 @@ run: $(BUILD)/CMakeCache.txt
 	@./$(BUILD)/zantil
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude wine
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude wine $(TEST_REPORT)
 
 # Cost of one game against minimal C programs that write the same bytes, for
 # each way of linking the program, the floors linked the same way.

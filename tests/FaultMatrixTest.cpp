@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -142,7 +141,7 @@ void reach(TerminalRun& run, Phase phase) {
         run.type("1 2 3 4 5 6\r");
         ASSERT_TRUE(run.waitUntil(hasVerdict));
     }
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(run.waitAsleep());
 }
 
 TEST(FaultMatrix, BreakAndSignalsAtEachPointGiveTheTerminalBack) {
@@ -215,9 +214,14 @@ TEST(FaultMatrix, CtrlZAndCtrlBackslashUnderJobControlNeitherStopNorQuit) {
     TerminalRun run({.shell = {"/bin/bash", "--norc", "--noprofile", "-c",
                                R"(set -m; "$ZANTIL"; echo "status=$?")"}});
     ASSERT_TRUE(run.waitFor(prompt));
+    const pid_t game = run.childProgram();
+    ASSERT_GT(game, 0);
     run.type("\x1a");
     run.type("\x1c");
-    std::this_thread::sleep_for(100ms);
+    // Both keys are taken, as keys or as signals, and the game reads on.
+    ASSERT_TRUE(run.waitUntil([&](const std::string&) {
+        return run.queuedInput() == 0 && testing_support::procStatField(game, 3) == "S";
+    })) << "the game must neither stop nor quit";
     run.type("1 2 3 4 5 6\r");
     ASSERT_TRUE(run.waitUntil(hasVerdict));
     run.type("x");

@@ -32,17 +32,30 @@ const Shell shells[] = {
     {"dash", {"/bin/dash", "-i", "-m"}},
 };
 
-// Starts the game as a job of `shell`; gives its process id.
-pid_t startGame(TerminalRun& run) {
+// The game as a job of a shell: its process, and the terminal's modes while
+// it waits for a key.
+struct Game {
+    pid_t pid = -1;
+    termios modes{};
+};
+
+// Starts the game as a job of the shell that `run` runs, and waits until it
+// is waiting for a key.
+Game startGame(TerminalRun& run) {
+    Game game;
     if (!run.waitFor("$ ")) {
-        return -1;
+        return game;
     }
     run.type("\"$ZANTIL\"\r");
     if (!run.waitFor(prompt)) {
-        return -1;
+        return game;
     }
-    std::this_thread::sleep_for(30ms);
-    return run.childProgram();
+    const pid_t pid = run.childProgram();
+    if (pid > 0 && run.waitAsleep(pid)) {
+        game.pid = pid;
+        game.modes = run.modes();
+    }
+    return game;
 }
 
 bool stopped(pid_t pid) {
@@ -56,12 +69,19 @@ bool waitStopped(pid_t pid) {
     return stopped(pid);
 }
 
+// The shell is back at its prompt, after the output that came from `from` on.
+bool shellPrompts(TerminalRun& run, std::size_t from) {
+    return run.waitUntil(
+        [from](const std::string& out) { return out.find("$ ", from) != std::string::npos; });
+}
+
 // After `fg`: the game reads keys one by one and echoes them once. The line
 // that says fg ends in LF, which a shell left in the game's modes takes too.
-void expectPlaysOn(TerminalRun& run) {
+void expectPlaysOn(TerminalRun& run, const Game& game) {
     const std::size_t from = run.output().size();
     run.type("fg\n");
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(run.waitForModes(&game.modes)) << "the game's modes must be back";
+    ASSERT_TRUE(run.waitAsleep(game.pid)) << "the game must wait for keys again";
     run.type("1 2 3 4 5 6\r");
     ASSERT_TRUE(run.waitUntil(hasVerdict)) << run.output().substr(from);
     const std::string after = run.output().substr(from);
@@ -75,16 +95,17 @@ TEST(JobControl, AStopGivesTheModesBackAndGoingOnTakesThemAgain) {
     for (const Shell& shell : shells) {
         SCOPED_TRACE(shell.name);
         TerminalRun run({.shell = shell.command});
-        const pid_t game = startGame(run);
-        ASSERT_GT(game, 0) << run.output();
-        ::kill(game, SIGTSTP);
-        ASSERT_TRUE(waitStopped(game));
+        const Game game = startGame(run);
+        ASSERT_GT(game.pid, 0) << run.output();
+        const std::size_t from = run.output().size();
+        ::kill(game.pid, SIGTSTP);
+        ASSERT_TRUE(waitStopped(game.pid));
+        ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
         if (std::string(shell.name) == "dash") {
-            std::this_thread::sleep_for(50ms);
             EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()))
                 << "the shell must have its own modes while the game is stopped";
         }
-        expectPlaysOn(run);
+        expectPlaysOn(run, game);
         EXPECT_FALSE(run.nonBlocking());
     }
 }
@@ -93,13 +114,14 @@ TEST(JobControl, AfterAStopThatCannotBeCaughtGoingOnTakesTheModesAgain) {
     for (const Shell& shell : shells) {
         SCOPED_TRACE(shell.name);
         TerminalRun run({.shell = shell.command});
-        const pid_t game = startGame(run);
-        ASSERT_GT(game, 0) << run.output();
+        const Game game = startGame(run);
+        ASSERT_GT(game.pid, 0) << run.output();
+        const std::size_t from = run.output().size();
         // Nothing can give the modes back on this stop; dash keeps the game's.
-        ::kill(game, SIGSTOP);
-        ASSERT_TRUE(waitStopped(game));
-        std::this_thread::sleep_for(50ms);
-        expectPlaysOn(run);
+        ::kill(game.pid, SIGSTOP);
+        ASSERT_TRUE(waitStopped(game.pid));
+        ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
+        expectPlaysOn(run, game);
     }
 }
 
@@ -116,7 +138,9 @@ TEST(JobControl, ClosingTheTerminalOfAJobOfBashIsAHangUp) {
             run.type("1 2 3 4 5 6\r");
             ASSERT_TRUE(run.waitUntil(hasVerdict));
         }
-        std::this_thread::sleep_for(30ms);
+        const pid_t game = run.childProgram();
+        ASSERT_GT(game, 0);
+        ASSERT_TRUE(run.waitAsleep(game));
         run.hangUp();
         std::string status;
         for (int i = 0; i < 100 && status.empty(); ++i) {
@@ -131,10 +155,11 @@ TEST(JobControl, ClosingTheTerminalOfAJobOfBashIsAHangUp) {
 
 TEST(Echo, GoesToTheTerminalWhenStandardInputIsReadOnly) {
     TerminalRun run({.readOnlyInput = true});
-    std::this_thread::sleep_for(100ms);
+    // The game's output goes to the file: its modes tell that it is ready.
+    ASSERT_TRUE(run.waitForModes());
     run.type("1 2 3 4 5 6\r");
     EXPECT_TRUE(run.waitFor("1 2 3 4 5 6\r\n")) << "the player must see the typing";
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(run.waitAsleep());
     run.type("x");
     EXPECT_EQ(run.wait().status, 0);
     EXPECT_NE(run.outputFile().find(prompt), std::string::npos);

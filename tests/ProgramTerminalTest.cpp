@@ -42,7 +42,7 @@ TEST(TerminalGame, EchoesTypingAndTheTicketThenWaitsForAKeyLeftQueued) {
     EXPECT_EQ(lines[14], testing_support::expectedVerdict({5, 17, 23, 30, 41, 49}, *draw));
     EXPECT_EQ(lines[15], "") << "the cursor stands at the start of line 16";
 
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(run.waitAsleep());
     EXPECT_EQ(run.wait(0ms).status, -1) << "the program must wait for a key";
 }
 
@@ -52,7 +52,7 @@ TEST(TerminalGame, EndsAfterTheFinalKeyAndLeavesItQueuedAndTheModesAsFound) {
     run.type("1 2 3 4 5 6\r");
     ASSERT_TRUE(run.waitFor("1 2 3 4 5 6\r\n1 2 3 4 5 6\r\n"));
     ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(run.waitAsleep());
     run.type("q");
     EXPECT_EQ(run.wait().status, 0);
     EXPECT_EQ(run.queuedInput(), 1) << "the final key stays for the next reader";
@@ -153,7 +153,7 @@ TEST(TerminalGame, TheFinalWaitSleepsInsteadOfSpinning) {
     ASSERT_TRUE(run.waitFor(prompt));
     run.type("1 2 3 4 5 6\r");
     ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(run.waitAsleep());
     const long before = run.cpuTicks();
     int sleeping = 0;
     for (int i = 0; i < 20; ++i) {

@@ -70,17 +70,22 @@ bool screenShows(TerminalRun& run, const std::string& line, std::chrono::millise
 // it does so a moment after the program starts, and keys typed before are
 // echoed by the terminal too.
 bool ready(TerminalRun& run) {
-    const bool prompted = screenShows(run, prompt);
-    std::this_thread::sleep_for(500ms);
-    return prompted;
+    return screenShows(run, prompt) && run.waitForModes(nullptr, 10s);
+}
+
+// Types `keys`, then waits until the screen holds `lines` lines after the
+// prompt: until the console has shown what they did.
+bool typeAndSee(TerminalRun& run, std::string_view keys, std::size_t lines) {
+    run.type(keys);
+    return run.waitUntil([&](const std::string&) { return afterPrompt(run).size() >= lines; }, 10s);
 }
 
 TEST(WineConsole, PlaysAGameWithEchoAndEndsOnAKey) {
     TerminalRun run;
     ASSERT_TRUE(ready(run));
+    std::size_t shown = 1;
     for (const char* number : {"5\r", "17\r", "23\r", "30\r", "41\r", "49\r"}) {
-        run.type(number);
-        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(typeAndSee(run, number, ++shown)) << run.output();
     }
     ASSERT_TRUE(run.waitUntil(showsVerdict, 10s)) << run.output();
     const auto lines = afterPrompt(run);
@@ -91,7 +96,7 @@ TEST(WineConsole, PlaysAGameWithEchoAndEndsOnAKey) {
     const auto draw = testing_support::numberLine(lines[8]);
     ASSERT_TRUE(draw) << lines[8];
     EXPECT_EQ(lines[10], testing_support::expectedVerdict({5, 17, 23, 30, 41, 49}, *draw));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(run.waitAsleep());
     EXPECT_EQ(run.wait(0ms).status, -1) << "the game must wait for a key";
 }
 
@@ -109,9 +114,9 @@ TEST(WineConsole, EditingKeysActAndExtendedKeysAreIgnored) {
         "45\x7f\x04\r",                  // Ctrl-D brings the 5 back
         "\x06\r",                        // Ctrl-F: the line before, 45
     };
+    std::size_t shown = 1;
     for (const char* typed : keys) {
-        run.type(typed);
-        std::this_thread::sleep_for(150ms);
+        ASSERT_TRUE(typeAndSee(run, typed, ++shown)) << run.output();
     }
     ASSERT_TRUE(run.waitUntil(showsVerdict, 10s)) << run.output();
     const auto lines = afterPrompt(run);
@@ -143,10 +148,8 @@ TEST(WineConsole, CtrlCInEntryAndInTheWaitEndsWithCaretCAnd255) {
         TerminalRun run;
         ASSERT_TRUE(ready(run));
         run.type(inTheWait ? "1 2 3 4 5 6\r" : "1 2");
-        if (inTheWait) {
-            ASSERT_TRUE(run.waitUntil(showsVerdict, 10s));
-        }
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(inTheWait ? run.waitUntil(showsVerdict, 10s) : screenShows(run, "1 2"));
+        ASSERT_TRUE(run.waitAsleep());
         run.type("\x03");
         EXPECT_EQ(run.wait(10s).status, 255);
         EXPECT_TRUE(screenShows(run, inTheWait ? "^C" : "1 2^C", 1s)) << run.output();
@@ -158,8 +161,8 @@ TEST(WineConsole, TheFinalWaitUsesNoProcessorTime) {
     ASSERT_TRUE(ready(run));
     run.type("1 2 3 4 5 6\r");
     ASSERT_TRUE(run.waitUntil(showsVerdict, 10s));
-    std::this_thread::sleep_for(300ms);
     // Wine runs the Windows program in the process that it was started as.
+    ASSERT_TRUE(run.waitAsleep());
     const long before = run.cpuTicks();
     std::this_thread::sleep_for(1s);
     // cppcheck-suppress duplicateExpression

@@ -83,6 +83,22 @@ Ending reap(pid_t pid, Clock::time_point deadline, rusage* usage) {
     return endingOf(waitStatus);
 }
 
+// Polls `done` until it holds or `limit` passed; gives whether it held.
+bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        ::usleep(1000);
+    }
+    return true;
+}
+
+bool asleep(pid_t pid) {
+    return procStatField(pid, 3) == "S";
+}
+
 int remainingMs(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -211,8 +227,9 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options) {
                 run.out.append(buffer, static_cast<std::size_t>(count));
             }
         }
-        if (!signalled && sent == total && run.out.find("ENTER)\r\n") != std::string::npos) {
-            ::usleep(50000);
+        if (!signalled && sent == total && run.out.find("ENTER)\r\n") != std::string::npos &&
+            asleep(pid)) {
+            // The program has taken the input and is blocked in a read for more.
             ::kill(pid, options.signalAfterPrompt);
             signalled = true;
         }
@@ -333,7 +350,8 @@ TerminalRun::TerminalRun(const TerminalOptions& options) {
     check(::tcgetattr(slave_, &before_) == 0, "tcgetattr");
     if (!options.typeahead.empty()) {
         type(options.typeahead);
-        ::usleep(20000);
+        // The terminal takes typed bytes into its queue a moment later.
+        pollUntil([&] { return queuedInput() >= static_cast<int>(options.typeahead.size()); }, 1s);
     }
     char outputPath[] = "/tmp/zantil-tty-out-XXXXXX";
     const int outputFile = options.readOnlyInput ? ::mkstemp(outputPath) : -1;
@@ -461,9 +479,23 @@ bool TerminalRun::waitUntil(const std::function<bool(const std::string&)>& done,
         if (Clock::now() >= deadline) {
             return false;
         }
-        drain(std::chrono::milliseconds(std::min(remainingMs(deadline), 50)));
+        drain(std::chrono::milliseconds(std::min(remainingMs(deadline), 5)));
     }
     return true;
+}
+
+bool TerminalRun::waitAsleep(pid_t pid, std::chrono::milliseconds limit) {
+    const pid_t process = pid > 0 ? pid : pid_;
+    return waitUntil([process](const std::string&) { return asleep(process); }, limit);
+}
+
+bool TerminalRun::waitForModes(const termios* modes, std::chrono::milliseconds limit) {
+    return waitUntil(
+        [&](const std::string&) {
+            return modes != nullptr ? sameModes(this->modes(), *modes)
+                                    : !sameModes(this->modes(), before_);
+        },
+        limit);
 }
 
 Ending TerminalRun::wait(std::chrono::milliseconds limit) {

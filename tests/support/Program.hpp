@@ -102,6 +102,13 @@ class TerminalRun {
     // Collects output until `done` holds for it or `limit` passed.
     bool waitUntil(const std::function<bool(const std::string&)>& done,
                    std::chrono::milliseconds limit = 5s);
+    // Collects output until the program is asleep, as it is while it waits
+    // for input, or `limit` passed; gives whether it was. Under a shell,
+    // `pid` names the process to wait for.
+    bool waitAsleep(pid_t pid = 0, std::chrono::milliseconds limit = 5s);
+    // Collects output until the terminal's modes are `modes`, or differ from
+    // those it had before the program started when `modes` is null.
+    bool waitForModes(const termios* modes = nullptr, std::chrono::milliseconds limit = 5s);
     // Everything the program has written so far.
     [[nodiscard]] const std::string& output() const { return output_; }
     // Waits for the program to end; a still running program after `limit`
