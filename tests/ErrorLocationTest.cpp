@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// The error locations that the README and the manual page name are a promise:
+// each is the one the program reports, and each file code is its file's.
+
+#include "console/RunError.hpp"
+#include "support/Program.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace {
+
+using testing_support::runPiped;
+
+std::string sourceFile(const std::string& name) {
+    std::ifstream file(std::string(ZANTIL_SOURCE_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Every location written as FFFF:LLLL in `text`.
+std::set<std::string> locationsIn(const std::string& text) {
+    const std::regex location(R"(\b[0-9A-F]{4}:[0-9A-F]{4}\b)");
+    std::set<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), location);
+         it != std::sregex_iterator(); ++it) {
+        found.insert(it->str());
+    }
+    return found;
+}
+
+TEST(ErrorLocations, TheReadmesFileCodesAreThoseOfTheirFiles) {
+    const std::regex row(R"(\| ([0-9A-F]{4}) \| ([a-z]+/[A-Za-z]+\.cpp) \|)");
+    const std::string readme = sourceFile("README.md");
+    int rows = 0;
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), row);
+         it != std::sregex_iterator(); ++it, ++rows) {
+        EXPECT_EQ(std::stoi((*it)[1].str(), nullptr, 16), console::fileCode((*it)[2].str()))
+            << (*it)[2].str();
+        EXPECT_FALSE(sourceFile((*it)[2].str()).empty()) << (*it)[2].str() << " is no file";
+    }
+    EXPECT_EQ(rows, 4) << "game/Game.cpp, game/Draw.cpp, game/Score.cpp, console/Console.cpp";
+}
+
+TEST(ErrorLocations, EachOneTheDocumentsNameIsWhereTheProgramReportsIt) {
+    // The runs that reach each documented location, and the report they give.
+    const std::map<std::string, std::pair<std::string, std::string>> runs = {
+        {"57B6:001E", {"0\n", "Runtime error 201 at 57B6:001E.\r\n"}},
+    };
+    for (const char* document : {"README.md", "man/zantil.6"}) {
+        const std::set<std::string> named = locationsIn(sourceFile(document));
+        EXPECT_FALSE(named.empty()) << document << " names no location";
+        for (const std::string& location : named) {
+            SCOPED_TRACE(std::string(document) + " names " + location);
+            const auto run = runs.find(location);
+            ASSERT_NE(run, runs.end()) << "no run of the program reaches it";
+            const std::string out = runPiped(run->second.first).out;
+            const std::string& report = run->second.second;
+            EXPECT_TRUE(out.size() >= report.size() &&
+                        out.compare(out.size() - report.size(), report.size(), report) == 0)
+                << out;
+        }
+    }
+}
+
+} // namespace
