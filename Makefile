@@ -10,14 +10,31 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR   := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DZANTIL_WERROR=$(WERROR)
 
-.PHONY: all build run test bench install package sanitize fuzz lint clean tools windows \
+.PHONY: all build build-tests run test bench install package sanitize fuzz lint clean windows \
         test-windows package-windows
 
 all: build
 
-tools:
-	@command -v cmake >/dev/null || { echo "cmake is missing: apt-get install cmake"; exit 1; }
-	@command -v c++ >/dev/null || { echo "a C++ compiler is missing: apt-get install g++"; exit 1; }
+# What each target needs from Debian's archive, installed where it is
+# missing: packages-X installs the groups of tools/packages that target X needs.
+PACKAGE_GROUPS := run test windows test-windows package checks analysis bench
+.PHONY: $(addprefix packages-,$(PACKAGE_GROUPS))
+packages-run:          ; @tools/install-packages run
+packages-test:         ; @tools/install-packages run test
+packages-windows:      ; @tools/install-packages run windows
+packages-test-windows: ; @tools/install-packages run test windows test-windows
+packages-package:      ; @tools/install-packages run package
+packages-checks:       ; @tools/install-packages run test package checks
+packages-analysis:     ; @tools/install-packages run test analysis
+packages-bench:        ; @tools/install-packages run bench
+
+# A tree counts as configured only once cmake succeeded in it: the stamps
+# `configured` (the program) and `configured-tests` (the tests too) are
+# written after success, and a failure removes both, so that the next make
+# configures again. $(call configure,tree,flags,stamps)
+configure = mkdir -p $(1) && rm -f $(1)/configured $(1)/configured-tests && \
+  { cmake -S . -B $(1) $(2) >$(1)/configure.log 2>&1 || { cat $(1)/configure.log; exit 1; }; } && \
+  touch $(3)
 
 # The build says what it builds, and nothing when all is built; the
 # configuration's report is kept in the build tree and shown when it fails.
@@ -32,25 +49,31 @@ TEST_REPORT := $(if $(VERBOSE),--verbose,2>&1 | { grep -Ev -e '^ *Start +[0-9]+:
                  -e '^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$' \
                  -e '^(Internal ctest changing into directory:|Test project) ' || true; })
 
-$(BUILD)/CMakeCache.txt: | tools
-	@mkdir -p $(BUILD)
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >$(BUILD)/configure.log 2>&1 || { cat $(BUILD)/configure.log; exit 1; }
+# The game needs no GoogleTest: its tree is configured without the tests
+# until make test asks for them.
+$(BUILD)/configured: | packages-run
+	@$(call configure,$(BUILD),$(CMAKE_FLAGS) -DZANTIL_TESTS=OFF,$@)
+$(BUILD)/configured-tests: | packages-test
+	@$(call configure,$(BUILD),$(CMAKE_FLAGS) -DZANTIL_TESTS=ON,$@ $(BUILD)/configured)
 
-build: $(BUILD)/CMakeCache.txt
+build: packages-run $(BUILD)/configured
 	@cmake --build $(BUILD) -j $(JOBS) $(QUIET)
 
-run: $(BUILD)/CMakeCache.txt
-	@cmake --build $(BUILD) --target zantil -j $(JOBS) $(QUIET)
-	@./$(BUILD)/zantil
+build-tests: packages-test $(BUILD)/configured-tests
+	@cmake --build $(BUILD) -j $(JOBS) $(QUIET)
 
-test: build
+# The game's status is its own: make reports none (build/zantil; echo $$? shows it).
+run: packages-run $(BUILD)/configured
+	@cmake --build $(BUILD) --target zantil -j $(JOBS) $(QUIET)
+	@./$(BUILD)/zantil || true
+
+test: build-tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude wine $(TEST_REPORT)
 
 # Cost of one game against minimal C programs that write the same bytes, for
 # each way of linking the program, the floors linked the same way.
 BENCH_LINKS := runtime static shared
-bench: | tools
-	@command -v python3 >/dev/null || { echo "python3 is missing: apt-get install python3"; exit 1; }
+bench: packages-bench
 	@status=0; for link in $(BENCH_LINKS); do \
 	  cmake -S . -B $(BUILD)-bench-$$link --log-level=WARNING -DCMAKE_BUILD_TYPE=Release \
 	    -DZANTIL_TESTS=OFF -DZANTIL_LINK=$$link && \
@@ -68,8 +91,7 @@ install: build
 # copyright and changelog, built in a tree of its own with Debian's build
 # flags, as dpkg-buildpackage builds it from debian/.
 PACKAGE_BUILD := $(BUILD)-package
-package: | tools
-	@command -v dpkg-buildflags >/dev/null || { echo "dpkg-buildflags is missing: apt-get install dpkg-dev"; exit 1; }
+package: packages-package
 	@mkdir -p $(PACKAGE_BUILD)
 	@CPPFLAGS="$$(dpkg-buildflags --get CPPFLAGS)" CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS)" \
 	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
@@ -82,23 +104,22 @@ package: | tools
 # The Windows program, cross-built with mingw-w64: build-windows/zantil.exe.
 WINDOWS_BUILD := $(BUILD)-windows
 WINE_ENV := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-$(WINDOWS_BUILD)/CMakeCache.txt: | tools
-	@command -v x86_64-w64-mingw32-g++-posix >/dev/null || \
-	  { echo "mingw-w64 is missing: apt-get install g++-mingw-w64-x86-64 mingw-w64"; exit 1; }
-	@mkdir -p $(WINDOWS_BUILD)
-	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DZANTIL_WERROR=$(WERROR) >$(WINDOWS_BUILD)/configure.log 2>&1 \
-	  || { cat $(WINDOWS_BUILD)/configure.log; exit 1; }
+WINDOWS_FLAGS := -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+                 -DZANTIL_WERROR=$(WERROR)
+# The program and its package need only mingw-w64; the tests need GoogleTest's sources.
+$(WINDOWS_BUILD)/configured: | packages-windows
+	@$(call configure,$(WINDOWS_BUILD),$(WINDOWS_FLAGS) -DZANTIL_TESTS=OFF,$@)
+$(WINDOWS_BUILD)/configured-tests: | packages-test-windows
+	@$(call configure,$(WINDOWS_BUILD),$(WINDOWS_FLAGS) -DZANTIL_TESTS=ON,$@ $(WINDOWS_BUILD)/configured)
 
-windows: $(WINDOWS_BUILD)/CMakeCache.txt
+windows: packages-windows $(WINDOWS_BUILD)/configured
 	@cmake --build $(WINDOWS_BUILD) --target zantil -j $(JOBS) $(QUIET)
 
 # The Windows unit tests under wine, then the Windows program end to end
 # under wine, through pipes and in pseudo-terminals, driven from here. Wine
 # runs in a prefix of its own in the build tree; its server starts once, with
 # no standard streams, so that no test waits for it to let go of them.
-test-windows: $(WINDOWS_BUILD)/CMakeCache.txt build
-	@command -v wine >/dev/null || { echo "wine is missing: apt-get install wine wine64"; exit 1; }
+test-windows: packages-test-windows $(WINDOWS_BUILD)/configured-tests build-tests
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) $(QUIET)
 	@$(WINE_ENV) wineserver -p </dev/null >/dev/null 2>&1; \
 	  $(WINE_ENV) wine cmd /c exit </dev/null >/dev/null 2>&1
@@ -117,7 +138,7 @@ package-windows: windows
 # any report fails the run.
 SANITIZE_BUILD := $(BUILD)-sanitize
 SANITIZE_CXX   ?= $(shell command -v clang++ || echo c++)
-sanitize: | tools
+sanitize: packages-analysis
 	CXX=$(SANITIZE_CXX) cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTIL_WERROR=$(WERROR) -DZANTIL_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=abort_on_error=0:exitcode=99 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
@@ -129,8 +150,7 @@ sanitize: | tools
 FUZZ_BUILD   := $(BUILD)-fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := number_reader line_editor
-fuzz: | tools
-	@command -v clang++ >/dev/null || { echo "clang++ is missing: apt-get install clang libclang-rt-14-dev"; exit 1; }
+fuzz: packages-analysis
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTIL_WERROR=$(WERROR) \
 	  -DZANTIL_TESTS=OFF -DZANTIL_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
@@ -148,9 +168,7 @@ LINT_BUILD := $(BUILD)-lint
 # The Windows files need the Windows headers; the Windows build checks them with -Werror.
 LINT_SOURCES := $(filter-out tests/WindowsKeysTest.cpp,$(wildcard console/*.cpp console/posix/*.cpp \
                 game/*.cpp tests/*.cpp tests/support/*.cpp)) main.cpp
-lint: | tools
-	@command -v clang-tidy >/dev/null || { echo "clang-tidy is missing: apt-get install clang-tidy"; exit 1; }
-	@command -v cppcheck >/dev/null || { echo "cppcheck is missing: apt-get install cppcheck"; exit 1; }
+lint: packages-analysis
 	cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 	printf '%s\n' $(LINT_SOURCES) fuzz/*.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(LINT_BUILD) --quiet \
 	  2>$(LINT_BUILD)/clang-tidy.log || { cat $(LINT_BUILD)/clang-tidy.log; exit 1; }
