@@ -88,13 +88,16 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # The Debian package, in $(BUILD): the game in /usr/games, its manual page,
-# copyright and changelog, built in a tree of its own with Debian's build
-# flags, as dpkg-buildpackage builds it from debian/.
+# copyright and changelog, its menu entry, icons and metainfo, built in a tree
+# of its own with the build flags of debian/rules, as dpkg-buildpackage builds
+# it from debian/. Its times are those of debian/changelog's last entry.
 PACKAGE_BUILD := $(BUILD)-package
+DEB_FLAGS := $(shell sed -n 's/^export \(DEB_[A-Z_]*\) *= *\(.*\)/\1="\2"/p' debian/rules)
+export SOURCE_DATE_EPOCH ?= $(shell date -d "$$(sed -n 's/^ -- .*>  //p' debian/changelog | head -n 1)" +%s)
 package: packages-package
 	@mkdir -p $(PACKAGE_BUILD)
-	@CPPFLAGS="$$(dpkg-buildflags --get CPPFLAGS)" CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS)" \
-	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	@export $(DEB_FLAGS); CPPFLAGS="$$(dpkg-buildflags --get CPPFLAGS)" \
+	  CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS)" LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
 	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DZANTIL_WERROR=$(WERROR) \
 	  -DZANTIL_TESTS=OFF -DZANTIL_INSTALL_BINDIR=games >$(PACKAGE_BUILD)/configure.log 2>&1 \
 	  || { cat $(PACKAGE_BUILD)/configure.log; exit 1; }
