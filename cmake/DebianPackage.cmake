@@ -2,6 +2,10 @@
 # The install and the Debian package: the program, its manual page, its
 # copyright and changelog.
 include(GNUInstallDirs)
+# The same directories whatever the umask of the one who installs or packages.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(ZANTIL_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING
     "Where the program is installed, under the prefix (Debian keeps games in games)")
 find_program(GZIP gzip REQUIRED)
