@@ -90,7 +90,8 @@ install: build
 # The Debian package, in $(BUILD): the game in /usr/games, its manual page,
 # copyright and changelog, its menu entry, icons and metainfo, built in a tree
 # of its own with the build flags of debian/rules, as dpkg-buildpackage builds
-# it from debian/. Its times are those of debian/changelog's last entry.
+# it from debian/. Its times are those of debian/changelog's last entry, and
+# the modes of its parts are the same under any umask.
 PACKAGE_BUILD := $(BUILD)-package
 DEB_FLAGS := $(shell sed -n 's/^export \(DEB_[A-Z_]*\) *= *\(.*\)/\1="\2"/p' debian/rules)
 export SOURCE_DATE_EPOCH ?= $(shell date -d "$$(sed -n 's/^ -- .*>  //p' debian/changelog | head -n 1)" +%s)
@@ -102,7 +103,8 @@ package: packages-package
 	  -DZANTIL_TESTS=OFF -DZANTIL_INSTALL_BINDIR=games >$(PACKAGE_BUILD)/configure.log 2>&1 \
 	  || { cat $(PACKAGE_BUILD)/configure.log; exit 1; }
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) $(QUIET)
-	@cpack --config $(PACKAGE_BUILD)/CPackConfig.cmake -B $(BUILD) | { grep -v '^CPack: - ' || true; }
+	@umask 022 && cpack --config $(PACKAGE_BUILD)/CPackConfig.cmake -B $(BUILD) | \
+	  { grep -v '^CPack: - ' || true; }
 
 # The Windows program, cross-built with mingw-w64: build-windows/zantil.exe.
 WINDOWS_BUILD := $(BUILD)-windows
