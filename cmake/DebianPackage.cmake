@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The install and the Debian package: the program, its manual page, its
-# copyright and changelog.
+# copyright and changelog, and its menu entry with its icons and metainfo.
 include(GNUInstallDirs)
 # The same directories whatever the umask of the one who installs or packages.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
@@ -26,6 +26,11 @@ add_custom_command(TARGET zantil POST_BUILD
 install(TARGETS zantil RUNTIME DESTINATION ${ZANTIL_INSTALL_BINDIR})
 install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES desktop/zantil.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES desktop/org.zantil.zantil.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY desktop/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+        DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS}
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # The Debian package; its description is the one in debian/control.
 file(READ ${PROJECT_SOURCE_DIR}/debian/control control)
