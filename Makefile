@@ -135,9 +135,8 @@ test-windows: packages-test-windows $(WINDOWS_BUILD)/configured-tests build-test
 	  $(WINE_ENV) wineserver -k; exit $$status
 
 # The Windows package: build-windows/zantil-<version>-win64.zip.
-package-windows: windows
-	@cmake --build $(WINDOWS_BUILD) --target zantil_texts $(QUIET)
-	@cd $(WINDOWS_BUILD) && cpack -G ZIP | { grep -v '^CPack: - ' || true; }
+package-windows: packages-windows $(WINDOWS_BUILD)/configured
+	@cmake --build $(WINDOWS_BUILD) --target zantil_zip -j $(JOBS) $(QUIET)
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run.

@@ -1,0 +1,29 @@
+# SPDX-License-Identifier: MIT
+# Packs the Windows release: cmake -DPROGRAM=zantil.exe -DSOURCE=<source tree>
+# -DVERSION=<version> -DFOLDER=<folder name> -DZIP=<zip> -P WindowsZip.cmake.
+# The texts get the version for @VERSION@ and CR LF line ends; every entry gets the time of SOURCE_DATE_EPOCH (the time now
+# where it is unset) and a fixed mode.
+set(stage ${FOLDER})
+file(REMOVE_RECURSE ${stage})
+file(MAKE_DIRECTORY ${stage})
+file(COPY_FILE ${PROGRAM} ${stage}/zantil.exe)
+foreach(text "windows/README.txt;README.txt" "LICENSE;LICENSE.txt")
+  list(GET text 0 from)
+  list(GET text 1 to)
+  file(READ ${SOURCE}/${from} content)
+  string(CONFIGURE "${content}" content @ONLY)
+  string(REPLACE "\r\n" "\n" content "${content}")
+  string(REPLACE "\n" "\r\n" content "${content}")
+  file(WRITE ${stage}/${to} "${content}")
+endforeach()
+file(CHMOD ${stage}/zantil.exe PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(CHMOD ${stage}/LICENSE.txt ${stage}/README.txt PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
+     WORLD_READ)
+string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%S UTC" UTC)
+file(REMOVE ${ZIP})
+# The zip's DOS times are local times: the zone is fixed.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip
+          --mtime=${mtime} ${stage}/zantil.exe ${stage}/LICENSE.txt ${stage}/README.txt
+  COMMAND_ERROR_IS_FATAL ANY)
