@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Packs the Windows release: cmake -DPROGRAM=zantil.exe -DSOURCE=<source tree>
 # -DVERSION=<version> -DFOLDER=<folder name> -DZIP=<zip> -P WindowsZip.cmake.
-# The texts get the version for @VERSION@ and CR LF line ends; every entry gets the time of SOURCE_DATE_EPOCH (the time now
-# where it is unset) and a fixed mode.
+# The texts get the version for @VERSION@ and CR LF line ends; every entry gets the time of SOURCE_DATE_EPOCH (the files' own
+# times where it is unset) and a fixed mode.
 set(stage ${FOLDER})
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage})
@@ -20,10 +20,11 @@ file(CHMOD ${stage}/zantil.exe PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE 
      GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 file(CHMOD ${stage}/LICENSE.txt ${stage}/README.txt PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
      WORLD_READ)
-string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%S UTC" UTC)
 file(REMOVE ${ZIP})
-# The zip's DOS times are local times: the zone is fixed.
+# With SOURCE_DATE_EPOCH set, cmake -E tar gives every entry that time, as
+# its modification, access and creation time; the zip's DOS times are local
+# times, so the zone is fixed.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip
-          --mtime=${mtime} ${stage}/zantil.exe ${stage}/LICENSE.txt ${stage}/README.txt
+          ${stage}/zantil.exe ${stage}/LICENSE.txt ${stage}/README.txt
   COMMAND_ERROR_IS_FATAL ANY)
