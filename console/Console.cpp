@@ -94,6 +94,7 @@ void flushStatement() {
     platform::discardInput();
     statement.clear();
     platform::writeOutput("^C\r\n");
+    platform::holdOwnWindow();
     giveBack();
     std::exit(breakStatus);
 }
@@ -120,6 +121,7 @@ void honourSignals() {
 [[noreturn]] void stopWithError(int number, const CheckSite& site) {
     flushStatement();
     platform::writeOutput(runtimeErrorReport(number, errorLocation(site)).view());
+    platform::holdOwnWindow();
     giveBack();
     std::exit(number);
 }

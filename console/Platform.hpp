@@ -86,6 +86,13 @@ void writeEcho(std::string_view bytes);
 // Empties the keyboard's input queue.
 void discardInput();
 
+// Called when the run ends early, its last line (a run-time error report or
+// a break's "^C") written, before the modes are given back. Where the console window
+// is the program's own, which closes when the program ends (a Windows
+// program started from Explorer), waits for a key so that those lines can be
+// read; anywhere else returns at once.
+void holdOwnWindow();
+
 // The time of day in hundredths of a second since midnight.
 std::uint32_t timeOfDayHundredths();
 

@@ -40,6 +40,7 @@ TEST(ConsoleRecords, BecomeTheKeysOfTheLineEditor) {
         {"Ctrl-D", {keyDown('D', 0x04, RIGHT_CTRL_PRESSED)}, true, KeyKind::recallOne, ""},
         {"Ctrl-F", {keyDown('F', 0x06, LEFT_CTRL_PRESSED)}, true, KeyKind::recallAll, ""},
         {"Ctrl-S", {keyDown('S', 0x13, LEFT_CTRL_PRESSED)}, true, KeyKind::removeLast, ""},
+        {"Ctrl-H", {keyDown('H', 0x08, LEFT_CTRL_PRESSED)}, true, KeyKind::removeLast, ""},
         {"a digit", {keyDown('7', L'7')}, true, KeyKind::character, "7"},
         {"a keypad digit", {keyDown(VK_NUMPAD4, L'4', NUMLOCK_ON)}, true, KeyKind::character, "4"},
         {"a letter with an accent", {keyDown('E', 0x00E9)}, true, KeyKind::character, "\xc3\xa9"},

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -104,8 +105,8 @@ TEST(WineConsole, EditingKeysActAndExtendedKeysAreIgnored) {
     TerminalRun run;
     ASSERT_TRUE(ready(run));
     const char* keys[] = {
-        "9\x7f"
-        "1\r", // Backspace
+        "98\x7f\x08"
+        "1\r", // Backspace, as DEL and as BS (Ctrl-H)
         "22\x13\x13"
         "2\r", // Ctrl-S twice
         "88\x01"
@@ -134,25 +135,83 @@ TEST(WineConsole, ALoneEscRemovesTheLine) {
     EXPECT_TRUE(screenShows(run, "1 2 3 4 5 6", 1s));
 }
 
-TEST(WineConsole, ABadEntryStopsWith201) {
-    TerminalRun run;
-    ASSERT_TRUE(ready(run));
-    run.type("7 50\r");
-    ASSERT_TRUE(run.waitFor("Runtime error 201 at 57B6:", 10s)) << run.output();
-    EXPECT_EQ(run.wait(10s).status, 201);
+// How the program is started. Run by wine straight from the terminal, it is
+// alone on its console, as a program started from Explorer is on the window
+// made for it; run by cmd, it shares cmd's console, as it does when started
+// from cmd, PowerShell or Windows Terminal.
+enum class Start { ownWindow, fromConsole };
+
+testing_support::TerminalOptions startedBy(Start start) {
+    if (start == Start::ownWindow) {
+        return {};
+    }
+    std::string path = "Z:" + testing_support::programPath();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return {.shell = {"/bin/sh", "-c", "exec wine cmd /c \"$0\"", path}};
 }
 
-TEST(WineConsole, CtrlCInEntryAndInTheWaitEndsWithCaretCAnd255) {
-    for (const bool inTheWait : {false, true}) {
-        SCOPED_TRACE(inTheWait ? "in the final wait" : "during entry");
-        TerminalRun run;
-        ASSERT_TRUE(ready(run));
-        run.type(inTheWait ? "1 2 3 4 5 6\r" : "1 2");
-        ASSERT_TRUE(inTheWait ? run.waitUntil(showsVerdict, 10s) : screenShows(run, "1 2"));
-        ASSERT_TRUE(run.waitAsleep());
-        run.type("\x03");
-        EXPECT_EQ(run.wait(10s).status, 255);
-        EXPECT_TRUE(screenShows(run, inTheWait ? "^C" : "1 2^C", 1s)) << run.output();
+// Ends the run early, with a run-time error report or a break: from a console
+// the program ends at once; in a window of its own it waits for a key first,
+// so that the window's last lines can be read.
+TEST(WineConsole, AnEarlyEndWaitsForAKeyOnlyInAWindowOfItsOwn) {
+    const auto showsLine = [](const std::string& line) {
+        return [line](const std::string& out) {
+            const auto lines = screenLines(out);
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::function<bool(const std::string&)> typedShown;
+        const char* endingKey;
+        const char* lastLine;
+        int status;
+        std::vector<Start> starts;
+    };
+    // Wine's cmd takes a Ctrl-C for itself as well and at times ends the run
+    // before the program has written its "^C": breaks are tried in a window
+    // of the program's own only. Whether it waits does not hang on how the
+    // run ended.
+    const Case cases[] = {
+        {"a bad entry",
+         "7 50",
+         showsLine("7 50"),
+         "\r",
+         "Runtime error 201 at 57B6:001E.",
+         201,
+         {Start::fromConsole, Start::ownWindow}},
+        {"a break during entry", "1 2", showsLine("1 2"), "\x03", "1 2^C", 255, {Start::ownWindow}},
+        {"a break in the final wait",
+         "1 2 3 4 5 6\r",
+         showsVerdict,
+         "\x03",
+         "^C",
+         255,
+         {Start::ownWindow}},
+    };
+    for (const Case& c : cases) {
+        for (const Start start : c.starts) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (start == Start::ownWindow ? ", in a window of its own" : ", from cmd"));
+            TerminalRun run(startedBy(start));
+            ASSERT_TRUE(ready(run));
+            run.type(c.typed);
+            ASSERT_TRUE(run.waitUntil(c.typedShown, 10s)) << run.output();
+            ASSERT_TRUE(run.waitAsleep());
+            run.type(c.endingKey);
+            ASSERT_TRUE(screenShows(run, c.lastLine)) << run.output();
+            if (start == Start::fromConsole) {
+                EXPECT_EQ(run.wait(10s).status, c.status) << "from a console it ends at once";
+                continue;
+            }
+            // Asleep, and still there a second later: waiting for the key.
+            ASSERT_TRUE(run.waitAsleep()) << run.output();
+            run.waitUntil([](const std::string&) { return false; }, 1s);
+            EXPECT_NE(run.state(), 'Z') << "the window must stay until a key";
+            run.type("x");
+            EXPECT_EQ(run.wait(10s).status, c.status) << run.output();
+        }
     }
 }
 

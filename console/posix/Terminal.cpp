@@ -186,6 +186,8 @@ void discardInput() {
     ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
+void holdOwnWindow() {} // a terminal outlives the programs that it runs
+
 std::uint32_t timeOfDayHundredths() {
     // The time of day in universal time: the local one would cost a read of
     // the time zone database, and any clock that moves serves the seed.

@@ -70,6 +70,7 @@ bool windows::keyOfRecord(const INPUT_RECORD& record, wchar_t& high, Key& key) {
     case 0x06:
         key = keyOf(KeyKind::recallAll);
         return true;
+    case 0x08: // Ctrl-H, the BS that terminals send for Backspace
     case 0x13:
         key = keyOf(KeyKind::removeLast);
         return true;

@@ -250,6 +250,28 @@ void discardInput() {
     }
 }
 
+void holdOwnWindow() {
+    // Started from Explorer, the program is alone on the console made for
+    // it; started from cmd, PowerShell or Windows Terminal, it shares theirs.
+    std::array<DWORD, 2> attached{};
+    if (!inputIsTerminal() || GetConsoleProcessList(attached.data(), attached.size()) != 1) {
+        return;
+    }
+    // Keys typed before the report would close the window before it is read.
+    FlushConsoleInputBuffer(windows::input());
+    for (;;) {
+        if (windows::waitConsole(INFINITE) != windows::Wait::ready) {
+            return; // a break: Ctrl-C closes the window too
+        }
+        INPUT_RECORD record{};
+        DWORD count = 0;
+        if (ReadConsoleInputW(windows::input(), &record, 1, &count) == FALSE ||
+            (count == 1 && windows::isKeystroke(record))) {
+            return;
+        }
+    }
+}
+
 std::uint32_t timeOfDayHundredths() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
