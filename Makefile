@@ -90,21 +90,24 @@ install: build
 # The Debian package, in $(BUILD): the game in /usr/games, its manual page,
 # copyright and changelog, its menu entry, icons and metainfo, built in a tree
 # of its own with the build flags of debian/rules, as dpkg-buildpackage builds
-# it from debian/. Its times are those of debian/changelog's last entry, and
-# the modes of its parts are the same under any umask.
+# it from debian/ (CPPFLAGS go with CXXFLAGS, as debhelper passes them), each
+# time, so that a tree configured before takes the flags of now. Its times
+# are those of debian/changelog's last entry, and the modes of its parts are
+# the same under any umask.
 PACKAGE_BUILD := $(BUILD)-package
 DEB_FLAGS := $(shell sed -n 's/^export \(DEB_[A-Z_]*\) *= *\(.*\)/\1="\2"/p' debian/rules)
 export SOURCE_DATE_EPOCH ?= $(shell date -d "$$(sed -n 's/^ -- .*>  //p' debian/changelog | head -n 1)" +%s)
 package: packages-package
 	@mkdir -p $(PACKAGE_BUILD)
-	@export $(DEB_FLAGS); CPPFLAGS="$$(dpkg-buildflags --get CPPFLAGS)" \
-	  CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS)" LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
-	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DZANTIL_WERROR=$(WERROR) \
+	@export $(DEB_FLAGS); cmake -S . -B $(PACKAGE_BUILD) \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  -DCMAKE_BUILD_TYPE=None -DZANTIL_WERROR=$(WERROR) \
 	  -DZANTIL_TESTS=OFF -DZANTIL_INSTALL_BINDIR=games >$(PACKAGE_BUILD)/configure.log 2>&1 \
 	  || { cat $(PACKAGE_BUILD)/configure.log; exit 1; }
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) $(QUIET)
-	@umask 022 && cpack --config $(PACKAGE_BUILD)/CPackConfig.cmake -B $(BUILD) | \
-	  { grep -v '^CPack: - ' || true; }
+	@umask 022 && cpack --config $(PACKAGE_BUILD)/CPackConfig.cmake -B $(BUILD) 2>&1 | \
+	  { grep -v -e '^CPack: - ' -e '^CPackDeb: - ' || true; }
 
 # The Windows program, cross-built with mingw-w64: build-windows/zantil.exe.
 WINDOWS_BUILD := $(BUILD)-windows
