@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The error locations that the README and the manual page name are a promise:
-// each is the one the program reports, and each file code is its file's.
+// The error locations that the README, the manual page and the Windows
+// player's README name are a promise: each is the one the program reports,
+// and each file code is its file's.
 
 #include "console/RunError.hpp"
 #include "support/Program.hpp"
@@ -50,7 +51,7 @@ TEST(ErrorLocations, EachOneTheDocumentsNameIsWhereTheProgramReportsIt) {
     const std::map<std::string, std::pair<std::string, std::string>> runs = {
         {"57B6:001E", {"0\n", "Runtime error 201 at 57B6:001E.\r\n"}},
     };
-    for (const char* document : {"README.md", "man/zantil.6"}) {
+    for (const char* document : {"README.md", "man/zantil.6", "windows/README.txt"}) {
         const std::set<std::string> named = locationsIn(sourceFile(document));
         EXPECT_FALSE(named.empty()) << document << " names no location";
         for (const std::string& location : named) {
