@@ -6,10 +6,18 @@ end, as zantil reads it; the terminal floor puts the terminal in raw mode,
 reads and echoes the ticket a key at a time, and waits for a final key.
 Prints a table of ratios and exits non-zero when a target is missed.
 
+Beside them it measures, with the same measures in the same run, peers: the
+same dialogue as a developer would otherwise write it, with ncurses getnstr,
+GNU readline, or iostream getline and a raw read for the final key (sources
+in bench/peers, built here). They are for comparison only: a peer that cannot
+be built, or cannot play a measure's game, is reported in its column, and no
+target is judged against a peer.
+
 Usage: bench.py [--link static|runtime|shared] PATH-TO-ZANTIL
 
---link tells how zantil was linked, so that the floors are linked the same
-way: static links everything in; runtime and shared use the shared C library.
+--link tells how zantil was linked, so that the floors and the peers are
+linked the same way: static links everything in; runtime uses the shared C
+library and links libstdc++ in; shared links every library shared.
 """
 
 import os
@@ -17,24 +25,72 @@ import pty
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 TICKET = b"1 2 3 4 5 6\n"
-# A terminal ticket with one arrow key in it, and a longer one for the cost
-# of each further key.
+# The same ticket typed in a terminal, and one with an arrow key in it, and a
+# longer one for the cost of each further key.
+TERMINAL_TICKET = b"1 2 3 4 5 6\r"
 ARROW_TICKET = b"1 2 3\x1b[A 4 5 6\r"
 LONGER_TICKET = b"11 22 33\x1b[A 44 15 16\r"
 LINE_BYTES = 64 << 20
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 TERM = "xterm-256color"
+PROMPT = b"ENTER)"
+# The last line of every game is one of these.
+VERDICTS = (
+    b"Too bad! You got nothing this time!",
+    b"Wow! You got a whole 1 out of 6!!!",
+    b"I`m sorry... 2 ot 6. Forget it.",
+    b"Bravo! - 3 ot 6 ! You lose anything but time.",
+    b"Bravo!! - 4 ot 6 !! Ain`t bad but try again.",
+    b"Bravo!!! - 5 ot 6 !!! You should try your luck in reallity.",
+    b"Congratulations!!! - 6 out of 6 !!! You Won!!! It really is your lucky day!",
+)
+# The longest one run may take, in seconds: zantil and the floors need a
+# small part of it, some peers far more to skip a long line.
+RUN_LIMIT = 10
+PEER_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers")
+# Each peer: its name, its source in PEER_SOURCES, the libraries it links,
+# those that a static link needs besides, and the Debian package that brings
+# them.
+PEERS = (
+    ("ncurses", "ncurses_peer.c", ["-lncurses", "-ltinfo"], [], "libncurses-dev"),
+    ("readline", "readline_peer.c", ["-lreadline"], ["-ltinfo"], "libreadline-dev"),
+    ("iostream", "iostream_peer.cpp", [], [], "g++"),
+)
 
 
 def need(tool, package):
     if shutil.which(tool) is None:
         sys.exit(f"bench: {tool} is missing: apt-get install {package}")
+
+
+class Unmeasured(Exception):
+    """A measure that a run could not give: `cell` for the table, `why` for
+    the note under it."""
+
+    def __init__(self, cell, why):
+        super().__init__(why)
+        self.cell = cell
+        self.why = why
+
+
+class Program:
+    """A program to measure. `cooked` tells that it reads the ticket in the
+    terminal's own line mode, and so is ready for it with the echo on;
+    `missing` why it could not be built."""
+
+    def __init__(self, name, path, cooked=False, missing=None):
+        self.name = name
+        self.path = path
+        self.cooked = cooked
+        self.missing = missing
 
 
 def c_literal(data):
@@ -88,20 +144,60 @@ def build_terminal_floor(work, opening, rest):
         "}\n"))
 
 
+def build_peer(work, link, name, source, libraries, static_libraries, package):
+    """Builds a peer linked as zantil is: everything static, libstdc++ linked
+    in and the rest shared, or everything shared."""
+    cpp = source.endswith(".cpp")
+    flags = {"static": ["-static"],
+             "runtime": ["-static-libstdc++", "-static-libgcc"] if cpp else [],
+             "shared": []}[link]
+    if link == "static":
+        libraries = [*libraries, *static_libraries]
+    binary = os.path.join(work, "peer-" + name)
+    built = subprocess.run(["c++" if cpp else "cc", "-O2", os.path.join(PEER_SOURCES, source),
+                            *flags, "-o", binary, *libraries], capture_output=True, text=True)
+    if built.returncode != 0:
+        errors = [line for line in built.stderr.splitlines() if "error" in line] or ["failed"]
+        return Program(name, None, missing=f"not built: {errors[0].strip()} "
+                                           f"(apt-get install {package})")
+    return Program(name, binary, cooked=cpp)
+
+
+def run_limited(command, stdin_path):
+    """Runs a command with its input from a file and its output dropped, in
+    a process group of its own, ended when it takes longer than RUN_LIMIT.
+    Gives the time it took; a run that fails is unmeasured."""
+    with open(stdin_path, "rb") as stdin:
+        start = time.perf_counter()
+        child = subprocess.Popen(command, stdin=stdin, stdout=subprocess.DEVNULL,
+                                 start_new_session=True)
+        try:
+            status = child.wait(timeout=RUN_LIMIT)
+        except subprocess.TimeoutExpired:
+            os.killpg(child.pid, signal.SIGKILL)
+            child.wait()
+            raise Unmeasured(f"over {RUN_LIMIT} s", f"a run took over {RUN_LIMIT} s") from None
+        took = time.perf_counter() - start
+    if status != 0:
+        raise Unmeasured("failed", f"a run ended with status {status}")
+    return took
+
+
 def callgrind_count(log):
     with open(log) as text:
         found = re.search(r"Collected : (\d+)", text.read())
     if not found:
-        sys.exit(f"bench: callgrind gave no count in {log}")
+        raise Unmeasured("failed", f"callgrind gave no count in {log}")
     return int(found.group(1))
+
+
+def callgrind(log):
+    return ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", f"--log-file={log}"]
 
 
 def instructions(program, stdin_path, work):
     log = os.path.join(work, "callgrind.log")
-    with open(stdin_path, "rb") as stdin:
-        subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                        f"--log-file={log}", program],
-                       stdin=stdin, stdout=subprocess.DEVNULL, check=False)
+    run_limited([*callgrind(log), program.path], stdin_path)
     return callgrind_count(log)
 
 
@@ -109,23 +205,34 @@ def strace_calls(summary):
     with open(summary) as text:
         found = re.search(r"^\S+\s+\S+\s+\S+\s+(\d+)\s+(?:\d+\s+)?total$", text.read(), re.M)
     if not found:
-        sys.exit(f"bench: strace gave no total in {summary}")
+        raise Unmeasured("failed", f"strace gave no total in {summary}")
     return int(found.group(1))
 
 
 def system_calls(program, stdin_path, work):
     summary = os.path.join(work, "strace.txt")
-    with open(stdin_path, "rb") as stdin:
-        subprocess.run(["strace", "-c", "-o", summary, program], stdin=stdin,
-                       stdout=subprocess.DEVNULL, check=False)
+    run_limited(["strace", "-c", "-o", summary, program.path], stdin_path)
     return strace_calls(summary)
 
 
-class Terminal:
-    """The controlling side of a pseudo-terminal, and what came out of it."""
+def played(output):
+    return any(verdict in output for verdict in VERDICTS)
 
-    def __init__(self, master):
-        self.master = master
+
+def last_line(output):
+    text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b[()][0-9A-Za-z]|\x1b[=>]", b"\n", output)
+    lines = [line.strip() for line in re.split(rb"[\r\n]", text) if line.strip()]
+    return lines[-1].decode(errors="replace") if lines else "nothing"
+
+
+class Terminal:
+    """A program started in a new pseudo-terminal, and what came out of it."""
+
+    def __init__(self, command):
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            os.environ["TERM"] = TERM
+            os.execvp(command[0], command)
         self.output = b""
 
     def read_until(self, predicate, limit=20.0):
@@ -138,35 +245,83 @@ class Terminal:
                 except OSError:
                     break
 
+    def echo_off(self):
+        try:
+            return not termios.tcgetattr(self.master)[3] & termios.ECHO
+        except termios.error:
+            return True
 
-def terminal_game(command, ticket):
+    def wait_ready(self, cooked):
+        """Waits until the program is ready for the ticket: its prompt on the
+        screen and, unless it reads in the terminal's line mode, the echo off."""
+        self.read_until(lambda out: PROMPT in out and (cooked or self.echo_off()))
+
+    def wait_played(self):
+        """Waits for the verdict on the screen and the echo off for the final
+        key; a game that ends without a verdict is unmeasured."""
+        self.read_until(lambda out: played(out) and self.echo_off())
+        if not played(self.output):
+            raise Unmeasured("no game", f"no verdict in the terminal; its last line: "
+                                        f"'{last_line(self.output)}'")
+
+    def press(self, key):
+        """Sends a key as the terminal sends it: a cursor key as ESC O and its
+        letter while the program has the terminal's cursor keys in
+        application mode (as ncurses' keypad asks), else as ESC [ and it."""
+        output = self.output
+        if key.startswith(b"\x1b[") and output.rfind(b"\x1b[?1h") > output.rfind(b"\x1b[?1l"):
+            key = b"\x1bO" + key[2:]
+        self.write(key)
+
+    def write(self, data):
+        try:
+            os.write(self.master, data)
+        except OSError:
+            pass  # the program has ended; wait_played tells why
+
+    def end(self):
+        """Waits for the program's end, ending it after RUN_LIMIT; gives its
+        exit status."""
+        deadline = time.monotonic() + RUN_LIMIT
+        while True:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                break
+            if time.monotonic() > deadline:
+                os.kill(self.pid, signal.SIGKILL)
+            time.sleep(0.01)
+        os.close(self.master)
+        return os.waitstatus_to_exitcode(status)
+
+
+def terminal_game(command, ticket, cooked=False):
     """Plays a game in a new pseudo-terminal: the ticket a key at a time, as a
     player types it, then one final key. Gives everything written."""
-    pid, master = pty.fork()
-    if pid == 0:
-        os.environ["TERM"] = TERM
-        os.execvp(command[0], command)
-    terminal = Terminal(master)
-    terminal.read_until(lambda out: b"ENTER)\r\n" in out)
-    at = 0
-    while at < len(ticket):
-        # The bytes of an escape sequence come together, as a terminal sends them.
-        length = 3 if ticket[at:at + 1] == b"\x1b" else 1
-        os.write(master, ticket[at:at + length])
-        at += length
-        time.sleep(0.005)
-    terminal.read_until(lambda out: out.count(b"\r\n") >= 10)
-    time.sleep(0.05)
-    os.write(master, b"x")
-    terminal.read_until(lambda out: False, limit=0.3)
-    os.waitpid(pid, 0)
-    os.close(master)
+    terminal = Terminal(command)
+    try:
+        terminal.wait_ready(cooked)
+        at = 0
+        while at < len(ticket):
+            # The bytes of an escape sequence come together, as a terminal sends them.
+            length = 3 if ticket[at:at + 1] == b"\x1b" else 1
+            terminal.press(ticket[at:at + length])
+            at += length
+            time.sleep(0.005)
+        terminal.wait_played()
+        time.sleep(0.05)
+        terminal.write(b"x")
+        terminal.read_until(lambda out: False, limit=0.3)
+    finally:
+        status = terminal.end()
+    if status != 0:
+        raise Unmeasured("failed", f"a terminal game ended with status {status}")
     return terminal.output
 
 
 # A launcher for the peak memory: the kernel counts a child's peak from the
 # memory it had at fork, so /usr/bin/time's own pages (about 550 KB, more than
 # the floor's) would swamp the figures; this static launcher adds none of note.
+# It ends with the child's status.
 PEAK_SOURCE = r"""
 #include <stdio.h>
 #include <sys/resource.h>
@@ -182,7 +337,7 @@ int main(int argc, char** argv) {
     FILE* out = fopen(argv[1], "w");
     fprintf(out, "%ld\n", usage.ru_maxrss);
     fclose(out);
-    return 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 """
 
@@ -197,24 +352,22 @@ def warm(*paths):
 
 def peak_kb(launcher, program, stdin_path, work):
     """Peak resident memory in KB, the least of three runs."""
-    warm(launcher, program)
+    warm(launcher, program.path)
     report = os.path.join(work, "peak.txt")
     peaks = []
     for _ in range(3):
-        with open(stdin_path, "rb") as stdin:
-            subprocess.run([launcher, report, program], stdin=stdin,
-                           stdout=subprocess.DEVNULL, check=False)
+        run_limited([launcher, report, program.path], stdin_path)
         with open(report) as text:
             peaks.append(int(text.read()))
     return min(peaks)
 
 
 def terminal_peak_kb(launcher, program, work):
-    warm(launcher, program)
+    warm(launcher, program.path)
     report = os.path.join(work, "peak.txt")
     peaks = []
     for _ in range(3):
-        terminal_game([launcher, report, program], ARROW_TICKET)
+        terminal_game([launcher, report, program.path], ARROW_TICKET, program.cooked)
         with open(report) as text:
             peaks.append(int(text.read()))
     return min(peaks)
@@ -222,13 +375,7 @@ def terminal_peak_kb(launcher, program, work):
 
 def seconds(program, stdin_path, runs=5):
     """The best wall time of a few runs, in seconds."""
-    best = float("inf")
-    for _ in range(runs):
-        with open(stdin_path, "rb") as stdin:
-            start = time.perf_counter()
-            subprocess.run([program], stdin=stdin, stdout=subprocess.DEVNULL, check=False)
-            best = min(best, time.perf_counter() - start)
-    return best
+    return min(run_limited([program.path], stdin_path) for _ in range(runs))
 
 
 def cpu_ticks(pid):
@@ -239,33 +386,30 @@ def cpu_ticks(pid):
 
 def wait_cpu_ms(program, wait_seconds=2.0):
     """CPU time that the program uses while it waits for the final key."""
-    pid, master = pty.fork()
-    if pid == 0:
-        os.execv(program, [program])
-    terminal = Terminal(master)
-    terminal.read_until(lambda out: b"ENTER)\r\n" in out)
-    os.write(master, TICKET.replace(b"\n", b"\r"))
-    terminal.read_until(lambda out: out.count(b"\r\n") >= 10)
-    time.sleep(0.1)
-    before = cpu_ticks(pid)
-    time.sleep(wait_seconds)
-    after = cpu_ticks(pid)
-    os.write(master, b"x")
-    os.waitpid(pid, 0)
-    os.close(master)
+    terminal = Terminal([program.path])
+    try:
+        terminal.wait_ready(program.cooked)
+        terminal.write(TERMINAL_TICKET)
+        terminal.wait_played()
+        time.sleep(0.1)
+        before = cpu_ticks(terminal.pid)
+        time.sleep(wait_seconds)
+        after = cpu_ticks(terminal.pid)
+        terminal.write(b"x")
+    finally:
+        terminal.end()
     return (after - before) * 1000 / TICKS_PER_SECOND
 
 
-def terminal_instructions(program, work):
+def terminal_instructions(program, ticket, work):
     log = os.path.join(work, "callgrind-tty.log")
-    terminal_game(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                   f"--log-file={log}", program], ARROW_TICKET)
+    terminal_game([*callgrind(log), program.path], ticket, program.cooked)
     return callgrind_count(log)
 
 
 def terminal_system_calls(program, ticket, work):
     summary = os.path.join(work, "strace-tty.txt")
-    terminal_game(["strace", "-c", "-o", summary, program], ticket)
+    terminal_game(["strace", "-c", "-o", summary, program.path], ticket, program.cooked)
     return strace_calls(summary)
 
 
@@ -273,17 +417,79 @@ def keys_of(ticket):
     return len(ticket) - 2  # the arrow's 3 bytes are one key
 
 
+def shown(unit, value):
+    if unit == "s":
+        return f"{value:.3f} s"
+    if unit == "calls/key":
+        return f"{value:,.1f} {unit}"
+    return f"{value:,.0f} {unit}".strip()
+
+
+def measured(how, program):
+    """A measure of zantil or a floor, which must give one."""
+    try:
+        return how(program)
+    except Unmeasured as missed:
+        sys.exit(f"bench: {program.name}: {missed.why}")
+
+
+class Table:
+    """The report: for each measure zantil, its floor, the ratio and the
+    target, then each peer."""
+
+    def __init__(self, peers):
+        self.peers = peers
+        self.rows = []
+        self.notes = {}
+
+    def add(self, measure, unit, how, ours, theirs, target="-", met=True):
+        ratio = f"{ours / theirs:.2f}" if theirs else "-"
+        cells = [self.peer_cell(measure, unit, how, peer) for peer in self.peers]
+        self.rows.append((measure, shown(unit, ours), shown(unit, theirs), ratio, target,
+                          "yes" if met else "NO", *cells))
+
+    def ratio(self, measure, unit, how, zantil, floor, limit):
+        ours, theirs = measured(how, zantil), measured(how, floor)
+        self.add(measure, unit, how, ours, theirs, f"<= {limit}", ours <= limit * theirs)
+
+    def peer_cell(self, measure, unit, how, peer):
+        try:
+            if peer.missing:
+                raise Unmeasured("not built", peer.missing)
+            return shown(unit, how(peer))
+        except Unmeasured as missed:
+            self.notes.setdefault((peer.name, missed.why), []).append(measure)
+            return missed.cell
+
+    def print(self):
+        header = ("measure", "zantil", "floor", "ratio", "target", "met",
+                  *(peer.name for peer in self.peers))
+        widths = [max(len(str(r[i])) for r in self.rows + [header]) for i in range(len(header))]
+        for line in [header, tuple("-" * w for w in widths)] + self.rows:
+            print("  ".join(str(cell).ljust(width) for cell, width in zip(line, widths)).rstrip())
+        for (peer, why), measures in self.notes.items():
+            where = "every measure" if len(measures) == len(self.rows) else "; ".join(measures)
+            print(f"{peer}: {why} ({where})")
+
+    def met(self):
+        return all(row[5] == "yes" for row in self.rows)
+
+
 def main():
     args = sys.argv[1:]
+    link = "static"
     if len(args) == 3 and args[0] == "--link" and args[1] in ("static", "runtime", "shared"):
-        FLOOR_FLAGS[:] = ["-static"] if args[1] == "static" else []
+        link = args[1]
+        FLOOR_FLAGS[:] = ["-static"] if link == "static" else []
         args = args[2:]
     if len(args) != 1:
         sys.exit(__doc__)
-    zantil = os.path.abspath(args[0])
+    zantil = Program("zantil", os.path.abspath(args[0]))
     need("valgrind", "valgrind")
     need("strace", "strace")
     need("cc", "gcc")
+    # Every program, in a pipe as in a terminal, runs with the same terminal type.
+    os.environ["TERM"] = TERM
 
     work = tempfile.mkdtemp(prefix="zantil-bench-")
     try:
@@ -303,62 +509,67 @@ def main():
 
         long_line = line_after_ticket("long-line", LINE_BYTES)
         shorter_line = line_after_ticket("shorter-line", 1 << 20)
-        game = subprocess.run([zantil], stdin=open(ticket, "rb"), capture_output=True).stdout
-        floor = build_floor(work, game)
+        game = subprocess.run([zantil.path], stdin=open(ticket, "rb"), capture_output=True).stdout
+        floor = Program("floor", build_floor(work, game))
         opening_end = game.index(b"ENTER)\r\n") + len(b"ENTER)\r\n")
-        terminal_floor = build_terminal_floor(work, game[:opening_end], game[opening_end:])
+        terminal_floor = Program("terminal floor", build_terminal_floor(
+            work, game[:opening_end], game[opening_end:]))
         launcher = build_c(work, "peak", PEAK_SOURCE, ["-static"])
+        peers = [build_peer(work, link, *peer) for peer in PEERS]
 
-        rows = []
+        table = Table(peers)
+        table.ratio("instructions, one piped game", "",
+                    lambda p: instructions(p, ticket, work), zantil, floor, 1.5)
+        table.ratio("instructions, a terminal game with an arrow key", "",
+                    lambda p: terminal_instructions(p, ARROW_TICKET, work),
+                    zantil, terminal_floor, 1.5)
+        def plain(program):
+            return terminal_instructions(program, TERMINAL_TICKET, work)
 
-        def row(measure, ours, theirs, unit, target, met):
-            ratio = f"{ours / theirs:.2f}" if theirs else "-"
-            shown = (lambda v: f"{v:.3f} s") if unit == "s" else \
-                (lambda v: f"{v:,.1f} {unit}".strip()) if unit == "calls/key" else \
-                (lambda v: f"{v:,.0f} {unit}".strip())
-            rows.append((measure, shown(ours), shown(theirs), ratio, target,
-                         "yes" if met else "NO"))
-
-        def ratio_row(measure, ours, theirs, unit, limit):
-            row(measure, ours, theirs, unit, f"<= {limit}", ours <= limit * theirs)
-
-        ratio_row("instructions, one piped game", instructions(zantil, ticket, work),
-                  instructions(floor, ticket, work), "", 1.5)
-        ratio_row("instructions, a terminal game with an arrow key",
-                  terminal_instructions(zantil, work), terminal_instructions(terminal_floor, work),
-                  "", 1.5)
-        ratio_row("peak memory, one piped game", peak_kb(launcher, zantil, ticket, work),
-                  peak_kb(launcher, floor, ticket, work), "KB", 1.5)
-        ratio_row("peak memory, a terminal game with an arrow key",
-                  terminal_peak_kb(launcher, zantil, work),
-                  terminal_peak_kb(launcher, terminal_floor, work), "KB", 1.5)
-        ratio_row("system calls, one piped game", system_calls(zantil, ticket, work),
-                  system_calls(floor, ticket, work), "", 1.25)
+        table.add("instructions, a terminal game without extended keys", "", plain,
+                  measured(plain, zantil), measured(plain, terminal_floor))
+        table.ratio("peak memory, one piped game", "KB",
+                    lambda p: peak_kb(launcher, p, ticket, work), zantil, floor, 1.5)
+        table.ratio("peak memory, a terminal game with an arrow key", "KB",
+                    lambda p: terminal_peak_kb(launcher, p, work), zantil, terminal_floor, 1.5)
+        table.ratio("system calls, one piped game", "",
+                    lambda p: system_calls(p, ticket, work), zantil, floor, 1.25)
 
         def per_key(program):
             extra = keys_of(LONGER_TICKET) - keys_of(ARROW_TICKET)
             return (terminal_system_calls(program, LONGER_TICKET, work) -
                     terminal_system_calls(program, ARROW_TICKET, work)) / extra
 
-        ratio_row("system calls per typed key", per_key(zantil), per_key(terminal_floor),
-                  "calls/key", 1.25)
+        table.ratio("system calls per typed key", "calls/key", per_key, zantil, terminal_floor,
+                    1.25)
 
-        wait_ms = wait_cpu_ms(zantil)
-        row("CPU in a 2 s final wait", wait_ms, 0, "ms", "0", wait_ms == 0)
+        wait_ms = measured(wait_cpu_ms, zantil)
+        table.add("CPU in a 2 s final wait", "ms", wait_cpu_ms, wait_ms, 0, "0", wait_ms == 0)
 
-        row("time to skip a 64 MB line", seconds(zantil, long_line), seconds(floor, long_line),
-            "s", "-", True)
-        ours_long_peak = peak_kb(launcher, zantil, long_line, work)
-        ours_shorter_peak = peak_kb(launcher, zantil, shorter_line, work)
-        row("peak memory skipping a 64 MB line", ours_long_peak,
-            peak_kb(launcher, floor, long_line, work), "KB", "= for 1 MB",
-            abs(ours_long_peak - ours_shorter_peak) <= 0.1 * ours_shorter_peak)
+        too_slow = {}
 
-        header = ("measure", "zantil", "floor", "ratio", "target", "met")
-        widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
-        for line in [header, tuple("-" * w for w in widths)] + rows:
-            print("  ".join(str(cell).ljust(width) for cell, width in zip(line, widths)).rstrip())
-        return 0 if all(r[-1] == "yes" for r in rows) else 1
+        def skip(program):
+            try:
+                return seconds(program, long_line)
+            except Unmeasured as missed:
+                too_slow[program.name] = missed
+                raise
+
+        def long_peak(program):
+            if program.name in too_slow:
+                raise too_slow[program.name]  # a run too long for the time is so for the peak
+            return peak_kb(launcher, program, long_line, work)
+
+        table.add("time to skip a 64 MB line", "s", skip, measured(skip, zantil),
+                  measured(skip, floor))
+        ours_long_peak = measured(long_peak, zantil)
+        ours_shorter_peak = measured(lambda p: peak_kb(launcher, p, shorter_line, work), zantil)
+        table.add("peak memory skipping a 64 MB line", "KB", long_peak, ours_long_peak,
+                  measured(long_peak, floor), "= for 1 MB",
+                  abs(ours_long_peak - ours_shorter_peak) <= 0.1 * ours_shorter_peak)
+
+        table.print()
+        return 0 if table.met() else 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
