@@ -70,8 +70,10 @@ run: packages-run $(BUILD)/configured
 test: build-tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude wine $(TEST_REPORT)
 
-# Cost of one game against minimal C programs that write the same bytes, for
-# each way of linking the program, the floors linked the same way.
+# Cost of one game against minimal C programs that write the same bytes, and
+# beside the same game written with ncurses, GNU readline and iostream
+# (bench/peers: libncurses-dev and libreadline-dev), for each way of linking
+# the program, the floors and the peers linked the same way.
 BENCH_LINKS := runtime static shared
 bench: packages-bench
 	@status=0; for link in $(BENCH_LINKS); do \

@@ -42,20 +42,23 @@ LINE_BYTES = 64 << 20
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 TERM = "xterm-256color"
 PROMPT = b"ENTER)"
-# The last line of every game is one of these.
-VERDICTS = (
-    b"Too bad! You got nothing this time!",
-    b"Wow! You got a whole 1 out of 6!!!",
-    b"I`m sorry... 2 ot 6. Forget it.",
-    b"Bravo! - 3 ot 6 ! You lose anything but time.",
-    b"Bravo!! - 4 ot 6 !! Ain`t bad but try again.",
-    b"Bravo!!! - 5 ot 6 !!! You should try your luck in reallity.",
-    b"Congratulations!!! - 6 out of 6 !!! You Won!!! It really is your lucky day!",
-)
 # The longest one run may take, in seconds: zantil and the floors need a
 # small part of it, some peers far more to skip a long line.
 RUN_LIMIT = 10
 PEER_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers")
+
+
+def read_verdicts():
+    """The seven verdicts, one of which is the last line of every game, as
+    the peers' rules in PEER_SOURCES hold them."""
+    with open(os.path.join(PEER_SOURCES, "lottery.h")) as rules:
+        found = re.findall(r'^ +"(.+)",$', rules.read(), re.M)
+    if len(found) != 7:
+        sys.exit(f"bench: {len(found)} verdicts in {PEER_SOURCES}/lottery.h, not 7")
+    return tuple(verdict.encode() for verdict in found)
+
+
+VERDICTS = read_verdicts()
 # Each peer: its name, its source in PEER_SOURCES, the libraries it links,
 # those that a static link needs besides, and the Debian package that brings
 # them.
@@ -157,7 +160,8 @@ def build_peer(work, link, name, source, libraries, static_libraries, package):
     built = subprocess.run(["c++" if cpp else "cc", "-O2", os.path.join(PEER_SOURCES, source),
                             *flags, "-o", binary, *libraries], capture_output=True, text=True)
     if built.returncode != 0:
-        errors = [line for line in built.stderr.splitlines() if "error" in line] or ["failed"]
+        errors = [line for line in built.stderr.splitlines()
+                  if "error" in line or "cannot find" in line] or ["failed"]
         return Program(name, None, missing=f"not built: {errors[0].strip()} "
                                            f"(apt-get install {package})")
     return Program(name, binary, cooked=cpp)
@@ -373,9 +377,13 @@ def terminal_peak_kb(launcher, program, work):
     return min(peaks)
 
 
-def seconds(program, stdin_path, runs=5):
-    """The best wall time of a few runs, in seconds."""
-    return min(run_limited([program.path], stdin_path) for _ in range(runs))
+def seconds(program, stdin_path, runs=5, budget=1.0):
+    """The best wall time of a few runs, in seconds: fewer runs once they
+    have taken `budget` seconds in all."""
+    times = []
+    while len(times) < runs and sum(times) < budget:
+        times.append(run_limited([program.path], stdin_path))
+    return min(times)
 
 
 def cpu_ticks(pid):
@@ -548,22 +556,31 @@ def main():
 
         too_slow = {}
 
-        def skip(program):
-            try:
-                return seconds(program, long_line)
-            except Unmeasured as missed:
-                too_slow[program.name] = missed
-                raise
+        def skipping(line):
+            def how(program):
+                try:
+                    return seconds(program, line)
+                except Unmeasured as missed:
+                    too_slow[program.name, line] = missed
+                    raise
+            return how
 
-        def long_peak(program):
-            if program.name in too_slow:
-                raise too_slow[program.name]  # a run too long for the time is so for the peak
-            return peak_kb(launcher, program, long_line, work)
+        def peak_skipping(line):
+            def how(program):
+                if (program.name, line) in too_slow:
+                    raise too_slow[program.name, line]  # a run too long for the time, as well
+                return peak_kb(launcher, program, line, work)
+            return how
 
-        table.add("time to skip a 64 MB line", "s", skip, measured(skip, zantil),
-                  measured(skip, floor))
+        for size, line in (("1 MB", shorter_line), ("64 MB", long_line)):
+            skip = skipping(line)
+            table.add(f"time to skip a {size} line", "s", skip, measured(skip, zantil),
+                      measured(skip, floor))
+        shorter_peak, long_peak = peak_skipping(shorter_line), peak_skipping(long_line)
+        ours_shorter_peak = measured(shorter_peak, zantil)
         ours_long_peak = measured(long_peak, zantil)
-        ours_shorter_peak = measured(lambda p: peak_kb(launcher, p, shorter_line, work), zantil)
+        table.add("peak memory skipping a 1 MB line", "KB", shorter_peak, ours_shorter_peak,
+                  measured(shorter_peak, floor))
         table.add("peak memory skipping a 64 MB line", "KB", long_peak, ours_long_peak,
                   measured(long_peak, floor), "= for 1 MB",
                   abs(ours_long_peak - ours_shorter_peak) <= 0.1 * ours_shorter_peak)
