@@ -20,6 +20,7 @@ linked the same way: static links everything in; runtime uses the shared C
 library and links libstdc++ in; shared links every library shared.
 """
 
+import collections
 import os
 import pty
 import re
@@ -59,13 +60,17 @@ def read_verdicts():
 
 
 VERDICTS = read_verdicts()
-# Each peer: its name, its source in PEER_SOURCES, the libraries it links,
-# those that a static link needs besides, and the Debian package that brings
-# them.
+
+# A peer's source in PEER_SOURCES, the libraries it links, those that a static
+# link needs besides, the Debian package that brings them, and whether it
+# reads the ticket in the terminal's own line mode.
+PeerSource = collections.namedtuple(
+    "PeerSource", "name source libraries static_libraries package cooked")
 PEERS = (
-    ("ncurses", "ncurses_peer.c", ["-lncurses", "-ltinfo"], [], "libncurses-dev"),
-    ("readline", "readline_peer.c", ["-lreadline"], ["-ltinfo"], "libreadline-dev"),
-    ("iostream", "iostream_peer.cpp", [], [], "g++"),
+    PeerSource("ncurses", "ncurses_peer.c", ["-lncurses", "-ltinfo"], [], "libncurses-dev", False),
+    PeerSource("readline", "readline_peer.c", ["-lreadline"], ["-ltinfo"], "libreadline-dev",
+               False),
+    PeerSource("iostream", "iostream_peer.cpp", [], [], "g++", True),
 )
 
 
@@ -147,24 +152,23 @@ def build_terminal_floor(work, opening, rest):
         "}\n"))
 
 
-def build_peer(work, link, name, source, libraries, static_libraries, package):
+def build_peer(work, link, peer):
     """Builds a peer linked as zantil is: everything static, libstdc++ linked
     in and the rest shared, or everything shared."""
-    cpp = source.endswith(".cpp")
-    flags = {"static": ["-static"],
+    cpp = peer.source.endswith(".cpp")
+    flags = {"static": ["-static", *peer.static_libraries],
              "runtime": ["-static-libstdc++", "-static-libgcc"] if cpp else [],
              "shared": []}[link]
-    if link == "static":
-        libraries = [*libraries, *static_libraries]
-    binary = os.path.join(work, "peer-" + name)
-    built = subprocess.run(["c++" if cpp else "cc", "-O2", os.path.join(PEER_SOURCES, source),
-                            *flags, "-o", binary, *libraries], capture_output=True, text=True)
+    binary = os.path.join(work, "peer-" + peer.name)
+    built = subprocess.run(["c++" if cpp else "cc", "-O2", os.path.join(PEER_SOURCES, peer.source),
+                            "-o", binary, *peer.libraries, *flags],
+                           capture_output=True, text=True)
     if built.returncode != 0:
         errors = [line for line in built.stderr.splitlines()
                   if "error" in line or "cannot find" in line] or ["failed"]
-        return Program(name, None, missing=f"not built: {errors[0].strip()} "
-                                           f"(apt-get install {package})")
-    return Program(name, binary, cooked=cpp)
+        return Program(peer.name, None, missing=f"not built: {errors[0].strip()} "
+                                                f"(apt-get install {peer.package})")
+    return Program(peer.name, binary, cooked=peer.cooked)
 
 
 def run_limited(command, stdin_path):
@@ -523,7 +527,7 @@ def main():
         terminal_floor = Program("terminal floor", build_terminal_floor(
             work, game[:opening_end], game[opening_end:]))
         launcher = build_c(work, "peak", PEAK_SOURCE, ["-static"])
-        peers = [build_peer(work, link, *peer) for peer in PEERS]
+        peers = [build_peer(work, link, peer) for peer in PEERS]
 
         table = Table(peers)
         table.ratio("instructions, one piped game", "",
