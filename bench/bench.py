@@ -288,15 +288,16 @@ class Terminal:
             pass  # the program has ended; wait_played tells why
 
     def end(self):
-        """Waits for the program's end, ending it after RUN_LIMIT; gives its
-        exit status."""
+        """Waits for the program's end, ending its process group after
+        RUN_LIMIT; gives its exit status."""
         deadline = time.monotonic() + RUN_LIMIT
         while True:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
                 break
-            if time.monotonic() > deadline:
-                os.kill(self.pid, signal.SIGKILL)
+            if deadline and time.monotonic() > deadline:
+                os.killpg(self.pid, signal.SIGKILL)
+                deadline = None
             time.sleep(0.01)
         os.close(self.master)
         return os.waitstatus_to_exitcode(status)
