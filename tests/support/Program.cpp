@@ -44,6 +44,13 @@ void resetSignals() {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+void setLimits(const std::vector<Limit>& limits) {
+    for (const Limit& limit : limits) {
+        const rlimit value{limit.value, limit.value};
+        ::setrlimit(limit.resource, &value);
+    }
+}
+
 // The command that runs the program under test: the built program itself,
 // or a Windows build of it under wine.
 std::vector<std::string>& programCommand() {
@@ -150,8 +157,9 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options) {
     if (pid == 0) {
         if (options.in == Stdin::pipe) {
             ::dup2(toChild[0], STDIN_FILENO);
-        } else if (options.in == Stdin::devNull) {
-            ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+        } else if (options.in == Stdin::devNull || options.in == Stdin::devZero) {
+            const char* device = options.in == Stdin::devNull ? "/dev/null" : "/dev/zero";
+            ::dup2(::open(device, O_RDONLY), STDIN_FILENO);
         } else {
             ::close(STDIN_FILENO);
         }
@@ -165,6 +173,7 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options) {
         for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1], outputFile}) {
             ::close(fd);
         }
+        setLimits(options.limits);
         execProgram();
     }
     ::close(toChild[0]);
@@ -227,9 +236,10 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options) {
                 run.out.append(buffer, static_cast<std::size_t>(count));
             }
         }
+        // The program has taken the input and is blocked in a read for more;
+        // input that never ends keeps it reading instead.
         if (!signalled && sent == total && run.out.find("ENTER)\r\n") != std::string::npos &&
-            asleep(pid)) {
-            // The program has taken the input and is blocked in a read for more.
+            (asleep(pid) || options.in == Stdin::devZero)) {
             ::kill(pid, options.signalAfterPrompt);
             signalled = true;
         }
@@ -359,14 +369,27 @@ TerminalRun::TerminalRun(const TerminalOptions& options) {
         outputPath_ = outputPath;
     }
     const char* device = ::ttyname(slave_);
+    if (options.nonBlocking) {
+        // A flag of the open file, which the program's descriptors share.
+        ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) | O_NONBLOCK);
+    }
     pid_ = ::fork();
     check(pid_ >= 0, "fork");
     if (pid_ == 0) {
         ::close(master_);
         const int slave = ::dup(slave_);
         ::close(slave_);
-        if (::login_tty(slave) != 0) {
+        if (options.controlling && ::login_tty(slave) != 0) {
             ::_exit(126);
+        }
+        if (!options.controlling) {
+            // A new session with no controlling terminal: descriptors that
+            // were open before do not make the terminal its own.
+            ::setsid();
+            for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+                ::dup2(slave, fd);
+            }
+            ::close(slave);
         }
         if (outputFile >= 0) {
             ::dup2(::open(device, O_RDONLY), STDIN_FILENO);
@@ -380,6 +403,10 @@ TerminalRun::TerminalRun(const TerminalOptions& options) {
         }
         ::setenv("ZANTIL", programPath().c_str(), 1);
         ::setenv("PS1", "$ ", 1);
+        for (const auto& [name, value] : options.environment) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        setLimits(options.limits);
         if (!options.shell.empty()) {
             std::vector<char*> argv;
             for (const std::string& arg : options.shell) {
@@ -450,6 +477,38 @@ void TerminalRun::type(std::string_view keys) {
             drain(1ms);
         }
     }
+}
+
+bool TerminalRun::floodUntilEnd(std::string_view keys, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    int waitStatus = 0;
+    while (Clock::now() < deadline) {
+        const pid_t done = ::waitpid(pid_, &waitStatus, WNOHANG);
+        if (done == pid_) {
+            ending_ = endingOf(waitStatus);
+            reaped_ = true;
+            // The terminal passes its bytes on a moment after they were
+            // written: a flood's echo takes a while to come out.
+            for (std::size_t before = 0; before != output_.size();) {
+                before = output_.size();
+                drain(50ms);
+            }
+            return true;
+        }
+        std::string_view rest = keys;
+        while (!rest.empty() && Clock::now() < deadline) {
+            const auto count = ::write(master_, rest.data(), rest.size());
+            if (count > 0) {
+                rest.remove_prefix(static_cast<std::size_t>(count));
+            } else {
+                // The queue is full: the program is behind, and takes keys as
+                // fast as it can. Take its echo meanwhile.
+                drain(1ms);
+                break;
+            }
+        }
+    }
+    return false;
 }
 
 void TerminalRun::drain(std::chrono::milliseconds limit) {

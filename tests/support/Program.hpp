@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -30,15 +32,23 @@ struct PipedRun {
     long peakKilobytes = 0; // the child's peak resident memory
 };
 
+// A resource limit (setrlimit), soft and hard, set in the child before it
+// starts the program.
+struct Limit {
+    int resource;
+    rlim_t value;
+};
+
 // Where standard input and output of a piped run come from and go to.
-enum class Stdin { pipe, devNull, closed };
+enum class Stdin { pipe, devNull, devZero, closed };
 enum class Stdout { pipe, devFull, closedReader, file };
 
 struct PipeOptions {
     Stdin in = Stdin::pipe;
     Stdout out = Stdout::pipe;
     // Keeps the input pipe open after the input, so that the program blocks
-    // in a read, and sends this signal once the prompt has come out.
+    // in a read, and sends this signal once the prompt has come out and the
+    // program is blocked (or, with /dev/zero, reading on).
     int signalAfterPrompt = 0;
     // Keeps the input pipe open after the input, until the program ends.
     bool keepInputOpen = false;
@@ -48,6 +58,7 @@ struct PipeOptions {
     std::size_t fillerBytes = 0;
     char filler = ' ';
     std::string_view afterFiller{};
+    std::vector<Limit> limits{};
 };
 
 // Runs the program with `input` fed through a pipe (then closed) and its
@@ -81,6 +92,14 @@ struct TerminalOptions {
     // Standard input is the terminal opened read-only, and standard output a
     // file (see outputFile()).
     bool readOnlyInput = false;
+    // False: the program runs in a session of its own that the terminal does
+    // not control, as some launchers start programs.
+    bool controlling = true;
+    // The terminal's open file is set to non-blocking before the program starts.
+    bool nonBlocking = false;
+    // Further environment variables for the program.
+    std::vector<std::pair<std::string, std::string>> environment{};
+    std::vector<Limit> limits{};
 };
 
 // The program running in a pseudo-terminal of its own. The test holds both
@@ -96,6 +115,9 @@ class TerminalRun {
 
     // Types bytes as a keyboard would.
     void type(std::string_view keys);
+    // Types `keys` over and over, without a pause, for as long as the program
+    // runs, at most for `limit`; gives whether it ended while they came.
+    bool floodUntilEnd(std::string_view keys, std::chrono::milliseconds limit = 5s);
     // Collects output until it holds `text` or `limit` passed; gives
     // whether it did.
     bool waitFor(std::string_view text, std::chrono::milliseconds limit = 5s);
