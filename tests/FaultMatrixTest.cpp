@@ -16,6 +16,7 @@ using testing_support::PipedRun;
 using testing_support::runPiped;
 using testing_support::sameModes;
 using testing_support::splitLines;
+using testing_support::Stdin;
 using testing_support::Stdout;
 using testing_support::TerminalRun;
 
@@ -117,6 +118,13 @@ TEST(FaultMatrix, SignalsDuringABlockedReadOnAPipe) {
     }
 }
 
+TEST(FaultMatrix, ABreakIsHonouredWhilePipedInputNeverStops) {
+    // /dev/zero never ends, and its zeros are blanks between numbers.
+    const PipedRun run = runPiped("", {.in = Stdin::devZero, .signalAfterPrompt = SIGINT});
+    EXPECT_EQ(run.ending.status, 255);
+    EXPECT_TRUE(run.out.ends_with("^C\r\n")) << run.out;
+}
+
 enum class Phase { blockedRead, typingANumber, finalWait };
 
 const char* name(Phase phase) {
@@ -166,6 +174,31 @@ TEST(FaultMatrix, BreakAndSignalsAtEachPointGiveTheTerminalBack) {
             }
             expectTerminalGivenBack(run);
         }
+    }
+}
+
+TEST(FaultMatrix, SignalsAreHonouredDuringAnEndlessKeyFlood) {
+    // Each pair types a digit and takes it back.
+    std::string flood;
+    for (int i = 0; i < 2048; ++i) {
+        flood += "1\x7f";
+    }
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        TerminalRun run;
+        ASSERT_TRUE(run.waitFor(prompt));
+        run.type(flood);
+        run.signal(sig);
+        ASSERT_TRUE(run.floodUntilEnd(flood)) << "the signal waited for the keys to stop";
+        const auto ending = run.wait();
+        if (sig == SIGINT) {
+            EXPECT_EQ(ending.status, 255);
+            // Keys typed after the end are echoed by the terminal itself.
+            EXPECT_NE(run.output().find("^C\r\n"), std::string::npos);
+        } else {
+            EXPECT_EQ(ending.signal, sig);
+        }
+        EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
     }
 }
 

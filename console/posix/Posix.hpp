@@ -9,8 +9,11 @@
 
 namespace console::platform::posix {
 
-// The signal mask while the game waits: the one it was started with.
-const sigset_t& waitMask();
+// A descriptor that becomes readable whenever a signal is recorded, so that
+// a wait can include it; -1 when there is none.
+int wakeDescriptor();
+// Empties it, once it is readable; look at what is recorded after.
+void drainWakes();
 
 // True when an event is recorded and not yet taken.
 bool eventRecorded();
@@ -24,9 +27,12 @@ void retakeModes();
 
 enum class Wait { ready, event, timeout };
 
-// Sleeps until standard input can be read without blocking, an event is
-// recorded, or `timeoutMs` passed (-1: no limit). Signals are delivered only
-// in here, so none recorded before the sleep is missed.
+// Sleeps until `fd` is ready for `events` (poll's), an event is recorded, or
+// `timeoutMs` passed (-1: no limit). An event recorded before the sleep, or
+// during it, ends it at once.
+Wait waitFor(int fd, short events, int timeoutMs);
+
+// Sleeps until standard input can be read without blocking, as waitFor().
 Wait waitReadable(int timeoutMs);
 
 // The terminal has gone away: ends the process as a hang-up does.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace console::platform {
@@ -15,10 +16,12 @@ volatile std::sig_atomic_t stopRecorded = 0;
 volatile std::sig_atomic_t continueRecorded = 0;
 volatile std::sig_atomic_t endingSignal = 0;
 
-sigset_t startMask;
-sigset_t recorded;
+// The handlers write a byte here, so that a wait that began just before a
+// signal came still wakes up for it: [0] is read, [1] written.
+int wakePipe[2] = {-1, -1};
 
 extern "C" void record(int signal) {
+    const int savedErrno = errno;
     switch (signal) {
     case SIGINT:
         breakRecorded = 1;
@@ -32,6 +35,9 @@ extern "C" void record(int signal) {
     default:
         endingSignal = signal;
     }
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(wakePipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 // A fault cannot wait for the game: the modes go back here, and the signal,
@@ -92,11 +98,31 @@ void unblock(int signal) {
     ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
 }
 
+// A descriptor above the standard ones: a closed standard stream must stay
+// closed, not become the wake-up pipe.
+int aboveStandard(int fd) {
+    if (fd > STDERR_FILENO) {
+        return fd;
+    }
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
+void openWakePipe() {
+    if (::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        wakePipe[0] = wakePipe[1] = -1;
+        return;
+    }
+    for (int& fd : wakePipe) {
+        fd = aboveStandard(fd);
+    }
+}
+
 } // namespace
 
 void installSignalHandlers(bool terminal) {
-    sigemptyset(&recorded);
-    sigaddset(&recorded, SIGINT);
+    openWakePipe();
     handle(SIGINT, record);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -104,26 +130,21 @@ void installSignalHandlers(bool terminal) {
     ::sigaction(SIGPIPE, &ignore, nullptr);
     if (terminal) {
         for (const int signal : endingSignals) {
-            sigaddset(&recorded, signal);
             handle(signal, record);
         }
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
         for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-            sigaddset(&recorded, signal);
             handle(signal, record);
         }
 #endif
-        sigaddset(&recorded, SIGTSTP);
         handle(SIGTSTP, record);
-        // SIGCONT stays unblocked, so that it also cuts short a read that a
-        // stop in the background left waiting with the shell's modes.
+        // SIGCONT also cuts short a read that a stop in the background left
+        // waiting with the shell's modes.
         handle(SIGCONT, record);
         for (const int signal : faults) {
             handle(signal, fault, static_cast<int>(SA_RESETHAND | SA_NODEFER));
         }
     }
-    // Recorded signals arrive only while the game waits (posix::waitReadable).
-    ::sigprocmask(SIG_BLOCK, &recorded, &startMask);
 }
 
 Event takeEvent() {
@@ -151,7 +172,6 @@ void suspend() {
     unblock(SIGTSTP);
     [[maybe_unused]] const int stopped = ::raise(SIGTSTP);
     // Here the game goes on again.
-    ::sigprocmask(SIG_BLOCK, &recorded, nullptr);
     handle(SIGTSTP, record);
     continueRecorded = 0;
     posix::retakeModes();
@@ -167,8 +187,14 @@ void terminate() {
 
 namespace posix {
 
-const sigset_t& waitMask() {
-    return startMask;
+int wakeDescriptor() {
+    return wakePipe[0];
+}
+
+void drainWakes() {
+    char bytes[64];
+    while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
 }
 
 bool eventRecorded() {

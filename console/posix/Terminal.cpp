@@ -2,12 +2,13 @@
 #include "console/Platform.hpp"
 #include "console/posix/Posix.hpp"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -96,17 +97,21 @@ void posix::retakeModes() {
     }
 }
 
-posix::Wait posix::waitReadable(int timeoutMs) {
+posix::Wait posix::waitFor(int fd, short events, int timeoutMs) {
     for (;;) {
         if (eventRecorded()) {
             return Wait::event;
         }
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(STDIN_FILENO, &readable);
-        timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1'000'000};
-        const int ready = ::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr,
-                                    timeoutMs < 0 ? nullptr : &limit, &waitMask());
+        std::array<pollfd, 2> fds{{{fd, events, 0}, {wakeDescriptor(), POLLIN, 0}}};
+        const int ready = ::poll(fds.data(), fds[1].fd >= 0 ? 2 : 1, timeoutMs);
+        if (ready > 0 && fds[1].revents != 0) {
+            drainWakes();
+            continue;
+        }
+        // A signal that came with the input comes first.
+        if (eventRecorded()) {
+            return Wait::event;
+        }
         if (ready > 0) {
             return Wait::ready;
         }
@@ -114,10 +119,14 @@ posix::Wait posix::waitReadable(int timeoutMs) {
             return Wait::timeout;
         }
         if (errno != EINTR) {
-            // A closed or broken standard input: the read that follows says so.
+            // A closed or broken descriptor: what is done with it next says so.
             return Wait::ready;
         }
     }
+}
+
+posix::Wait posix::waitReadable(int timeoutMs) {
+    return waitFor(STDIN_FILENO, POLLIN, timeoutMs);
 }
 
 Status readInput(char* into, std::size_t room, std::size_t& count) {
@@ -158,10 +167,8 @@ bool writeOutput(std::string_view bytes) {
         if (count >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(count));
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            fd_set writable;
-            FD_ZERO(&writable);
-            FD_SET(STDOUT_FILENO, &writable);
-            ::select(STDOUT_FILENO + 1, nullptr, &writable, nullptr, nullptr);
+            pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&writable, 1, -1);
         } else if (errno != EINTR) {
             return false;
         }
