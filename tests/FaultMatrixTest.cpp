@@ -125,6 +125,18 @@ TEST(FaultMatrix, ABreakIsHonouredWhilePipedInputNeverStops) {
     EXPECT_TRUE(run.out.ends_with("^C\r\n")) << run.out;
 }
 
+TEST(FaultMatrix, AFileSizeLimitIsAFailedWriteWhateverStandardInputIs) {
+    const std::vector<testing_support::Limit> noFile = {{RLIMIT_FSIZE, 0}};
+    EXPECT_EQ(runPiped("1 2 3 4 5 6\n", {.out = Stdout::file, .limits = noFile}).ending.status,
+              101);
+    // Standard input the terminal: the first line of the game fails.
+    TerminalRun run({.readOnlyInput = true, .limits = noFile});
+    EXPECT_EQ(run.wait().status, 101);
+    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+    // Sent from elsewhere, the signal still ends the run.
+    EXPECT_EQ(runPiped("1 2\n", {.signalAfterPrompt = SIGXFSZ}).ending.signal, SIGXFSZ);
+}
+
 enum class Phase { blockedRead, typingANumber, finalWait };
 
 const char* name(Phase phase) {

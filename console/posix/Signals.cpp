@@ -40,6 +40,16 @@ extern "C" void record(int signal) {
     errno = savedErrno;
 }
 
+// Over its file-size limit a write fails with EFBIG, and the kernel raises
+// SIGXFSZ in the writer as if it had sent the signal itself (on Linux, SI_USER
+// with its own process id): that is a failed write, not a death. Sent from
+// elsewhere, the signal ends the run as the others do.
+extern "C" void fileSizeLimit(int signal, siginfo_t* info, void* /*context*/) {
+    if (info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid()) {
+        record(signal);
+    }
+}
+
 // A fault cannot wait for the game: the modes go back here, and the signal,
 // now at its default action, ends the process at once.
 extern "C" void fault(int signal) {
@@ -51,7 +61,7 @@ extern "C" void fault(int signal) {
 // may catch, apart from the faults.
 constexpr int endingSignals[] = {
     SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGTRAP,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
@@ -71,17 +81,22 @@ constexpr int endingSignals[] = {
 
 constexpr int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// Sets the handler of `signal`, unless it was ignored when the game started:
-// a parent that ignores a signal (nohup) means it.
-void handle(int signal, void (*handler)(int), int flags = 0) {
-    struct sigaction action {};
-    action.sa_handler = handler;
+// Sets `action` for `signal`, unless the signal was ignored when the game
+// started: a parent that ignores a signal (nohup) means it.
+void install(int signal, struct sigaction action) {
     sigfillset(&action.sa_mask);
-    action.sa_flags = flags; // no SA_RESTART: a blocked call returns to honour it
     struct sigaction before {};
     if (::sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
         ::sigaction(signal, &before, nullptr);
     }
+}
+
+// No SA_RESTART: a blocked call returns to honour the signal.
+void handle(int signal, void (*handler)(int), int flags = 0) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    install(signal, action);
 }
 
 void setDefault(int signal) {
@@ -124,6 +139,10 @@ void openWakePipe() {
 void installSignalHandlers(bool terminal) {
     openWakePipe();
     handle(SIGINT, record);
+    struct sigaction overLimit {};
+    overLimit.sa_sigaction = fileSizeLimit;
+    overLimit.sa_flags = SA_SIGINFO;
+    install(SIGXFSZ, overLimit);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
