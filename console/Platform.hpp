@@ -79,8 +79,9 @@ void waitForInput();
 // Writes all of `bytes` to standard output in one go; false when it failed.
 bool writeOutput(std::string_view bytes);
 
-// Writes the echo of typed keys to the terminal they come from. Failures are
-// ignored: nothing of the game depends on the echo.
+// Writes the echo of typed keys to the terminal they come from, waiting while
+// it cannot take them. Failures are ignored: nothing of the game depends on
+// the echo.
 void writeEcho(std::string_view bytes);
 
 // Empties the keyboard's input queue.

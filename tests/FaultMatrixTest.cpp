@@ -214,6 +214,36 @@ TEST(FaultMatrix, SignalsAreHonouredDuringAnEndlessKeyFlood) {
     }
 }
 
+TEST(FaultMatrix, TheEchoOfALongPasteIsWholeOnANonBlockingTerminal) {
+    // A parent left the terminal's open file non-blocking. Each Ctrl-A and
+    // Ctrl-F of the paste echoes a whole line: far more than the terminal
+    // holds while it stalls.
+    const std::string line(126, '7');
+    std::string paste = line;
+    std::string echo = line;
+    std::string erase;
+    for (int i = 0; i < 126; ++i) {
+        erase += "\b \b";
+    }
+    for (int i = 0; i < 200; ++i) {
+        paste += "\x01\x06";
+        echo += erase + line;
+    }
+    TerminalRun run({.nonBlocking = true});
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type(paste + "\x01" + "1 2 3 4 5 6\r");
+    // The terminal stalls: for a while nothing reads what the game writes.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(run.waitFor(echo + erase + "1 2 3 4 5 6\r\n1 2 3 4 5 6\r\n"))
+        << "the echo lost bytes: " << run.output().size() << " of " << echo.size() << " came";
+    ASSERT_TRUE(run.waitUntil(hasVerdict));
+    ASSERT_TRUE(run.waitAsleep());
+    run.type("x");
+    EXPECT_EQ(run.wait().status, 0);
+    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+    EXPECT_TRUE(run.nonBlocking()) << "the flag is given back as it was found";
+}
+
 TEST(FaultMatrix, ABreakFromElsewhereWithAKeyWaitingEmptiesTheQueue) {
     TerminalRun run;
     reach(run, Phase::finalWait);

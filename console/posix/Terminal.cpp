@@ -56,6 +56,23 @@ int openEcho() {
     return fd >= 0 ? fd : STDIN_FILENO;
 }
 
+// Writes all of `bytes` to `fd`; false when a write failed. A descriptor that
+// a parent left non-blocking is waited on until it takes them.
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto count = ::write(fd, bytes.data(), bytes.size());
+        if (count >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd writable{fd, POLLOUT, 0};
+            ::poll(&writable, 1, -1);
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool inputIsTerminal() {
@@ -162,31 +179,11 @@ void waitForInput() {
 }
 
 bool writeOutput(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (count >= 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(count));
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd writable{STDOUT_FILENO, POLLOUT, 0};
-            ::poll(&writable, 1, -1);
-        } else if (errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
+    return writeAll(STDOUT_FILENO, bytes);
 }
 
 void writeEcho(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto count = ::write(echoFd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
+    writeAll(echoFd, bytes);
 }
 
 void discardInput() {
