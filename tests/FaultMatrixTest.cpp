@@ -214,6 +214,21 @@ TEST(FaultMatrix, SignalsAreHonouredDuringAnEndlessKeyFlood) {
     }
 }
 
+TEST(FaultMatrix, ASignalIgnoredWhenTheGameStartedStaysIgnored) {
+    // As under nohup, or as a job of a shell without job control.
+    TerminalRun run({.shell = {"/bin/sh", "-c", R"(trap '' HUP INT QUIT TERM; exec "$ZANTIL")"}});
+    ASSERT_TRUE(run.waitFor(prompt));
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+        run.signal(sig);
+    }
+    run.type("1 2 3 4 5 6\r");
+    ASSERT_TRUE(run.waitUntil(hasVerdict));
+    ASSERT_TRUE(run.waitAsleep());
+    run.type("x");
+    EXPECT_EQ(run.wait().status, 0);
+    expectTerminalGivenBack(run);
+}
+
 TEST(FaultMatrix, TheEchoOfALongPasteIsWholeOnANonBlockingTerminal) {
     // A parent left the terminal's open file non-blocking. Each Ctrl-A and
     // Ctrl-F of the paste echoes a whole line: far more than the terminal
