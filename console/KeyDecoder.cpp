@@ -147,20 +147,43 @@ Shape afterC1(std::string_view bytes, unsigned char c1, std::size_t from, bool m
     }
 }
 
-// Bytes that follow a lead byte of UTF-8, or -1 where it is no lead byte.
+// Bytes that follow a lead byte of UTF-8, or -1 where it is no lead byte. C0,
+// C1 and F5 to F7 lead only forms that are no valid UTF-8; their bytes are
+// still taken together, as one key.
 int continuationCount(unsigned char byte) {
-    if (byte >= 0xC2 && byte <= 0xDF) {
+    if (byte >= 0xC0 && byte <= 0xDF) {
         return 1;
     }
     if (byte >= 0xE0 && byte <= 0xEF) {
         return 2;
     }
-    if (byte >= 0xF0 && byte <= 0xF4) {
+    if (byte >= 0xF0 && byte <= 0xF7) {
         return 3;
     }
     return -1;
 }
 
+// True when the byte after `lead` begins a valid character: no overlong form,
+// no UTF-16 surrogate (U+D800 to U+DFFF), nothing above U+10FFFF.
+bool validAfter(unsigned char lead, unsigned char second) {
+    switch (lead) {
+    case 0xC0:
+    case 0xC1:
+        return false;
+    case 0xE0:
+        return second >= 0xA0;
+    case 0xED:
+        return second < 0xA0;
+    case 0xF0:
+        return second >= 0x90;
+    case 0xF4:
+        return second < 0x90;
+    default:
+        return lead < 0xF5;
+    }
+}
+
+// A character of UTF-8; a form that is none is ignored whole.
 Shape utf8Character(std::string_view bytes, bool mouse) {
     const unsigned char lead = at(bytes, 0);
     const int more = continuationCount(lead);
@@ -175,6 +198,9 @@ Shape utf8Character(std::string_view bytes, bool mouse) {
         if ((at(bytes, i) & 0xC0U) != 0x80) {
             return broken(i);
         }
+    }
+    if (!validAfter(lead, at(bytes, 1))) {
+        return complete(length);
     }
     if (lead == 0xC2 && at(bytes, 1) < 0xA0) { // U+0080 to U+009F: a C1 control
         return afterC1(bytes, at(bytes, 1), 2, mouse);

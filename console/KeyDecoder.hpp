@@ -31,8 +31,11 @@ class KeyList {
     std::size_t count_ = 0;
 };
 
-// Turns the bytes a terminal sends into keys. Printable text and UTF-8 become
-// characters, control bytes the editing keys or ignored keys. A key string of
+// Turns the bytes a terminal sends into keys. Printable text and valid UTF-8
+// become characters, control bytes the editing keys or ignored keys. Bytes that
+// are no valid UTF-8 (overlong forms, UTF-16 surrogates, code points above
+// U+10FFFF, stray continuation bytes, a lead byte cut short) are an ignored
+// key, as a C1 control is. A key string of
 // the terminal's own (its KeyTable) is matched whole, the longest match first;
 // what the table does not list is read by a generic grammar:
 //   ESC [ or CSI (0x9B), parameters, intermediates and a final byte, or up to

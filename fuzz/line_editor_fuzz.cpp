@@ -2,13 +2,14 @@
 // Arbitrary key bytes through the key decoder and the line editor. A byte
 // 0xFF, which no key sends, stands for a pause long enough to end an Esc.
 // A line never holds more than 126 characters, and holds only whole,
-// printable characters; the echo holds nothing but what was typed, blanks,
-// backspaces and line ends.
+// printable characters of valid UTF-8; the echo holds nothing but such
+// characters, blanks, backspaces and line ends.
 
 #include "console/KeyDecoder.hpp"
 #include "console/LineEditor.hpp"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -19,25 +20,40 @@ void require(bool condition) {
     }
 }
 
-bool isControl(unsigned char byte) {
-    return byte < 0x20 || byte == 0x7F;
+// The length of the UTF-8 form that `lead` begins, or 0 where it begins none.
+std::size_t formLength(unsigned char lead) {
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead < 0xC0 || lead >= 0xF8) {
+        return 0;
+    }
+    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
-// Counts the characters of `text`, requiring each to be whole UTF-8 and
-// no control character.
+// Requires `form` to be valid UTF-8 in its shortest form, of a code point
+// that is no control, no UTF-16 surrogate and no higher than U+10FFFF.
+void requireCharacter(std::string_view form) {
+    const auto lead = static_cast<unsigned char>(form[0]);
+    std::uint32_t point = form.size() == 1 ? lead : lead & (0x7FU >> form.size());
+    for (const char ch : form.substr(1)) {
+        const auto next = static_cast<unsigned char>(ch);
+        require((next & 0xC0) == 0x80);
+        point = (point << 6U) | (next & 0x3FU);
+    }
+    constexpr std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    require(point >= shortest[form.size()] && point <= 0x10FFFF);
+    require(point >= 0x20 && (point < 0x7F || point >= 0xA0));
+    require(point < 0xD800 || point > 0xDFFF);
+}
+
+// Counts the characters of `text`, requiring each to be a whole character.
 std::size_t wholeCharacters(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        require(!isControl(lead) && (lead < 0x80 || lead >= 0xC2) && lead <= 0xF4);
-        // A C1 control (U+0080 to U+009F) is a control key, never a character.
-        require(lead != 0xC2 || i + 1 >= text.size() ||
-                static_cast<unsigned char>(text[i + 1]) >= 0xA0);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        require(i + length <= text.size());
-        for (std::size_t k = 1; k < length; ++k) {
-            require((static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80);
-        }
+        const std::size_t length = formLength(static_cast<unsigned char>(text[i]));
+        require(length > 0 && i + length <= text.size());
+        requireCharacter(text.substr(i, length));
         i += length;
     }
     return count;
@@ -80,10 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             console::LineEditor::Echo echo;
             const bool done = editor.apply(key, echo);
             require(editor.length() <= console::LineEditor::maxChars);
+            // The echo is text, blanks, backspaces and line ends.
+            std::string text;
             for (const char ch : echo.view()) {
-                const auto byte = static_cast<unsigned char>(ch);
-                require(!isControl(byte) || ch == '\b' || ch == '\r' || ch == '\n');
+                if (ch != '\b' && ch != '\r' && ch != '\n') {
+                    text += ch;
+                }
             }
+            wholeCharacters(text);
             if (done) {
                 std::string_view line = editor.line();
                 require(line.ends_with("\r\n"));

@@ -134,7 +134,34 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"broken UTF-8 is dropped",
                                "1\xc3"
                                "2\xa9\xff\r",
-                               "12", "12\r\n"}),
+                               "12", "12\r\n"},
+                      EditCase{"overlong forms are ignored whole",
+                               "1\xe0\x9b\x80\xc0\xaf\xf0\x8f\xbf\xbf"
+                               "2\r",
+                               "12", "12\r\n"},
+                      EditCase{"UTF-16 surrogates are ignored whole",
+                               "1\xed\xa0\x80\xed\xbf\xbf"
+                               "2\r",
+                               "12", "12\r\n"},
+                      EditCase{"code points above U+10FFFF are ignored whole",
+                               "1\xf4\x90\x80\x80\xf5\x80\x80\x80"
+                               "2\r",
+                               "12", "12\r\n"},
+                      EditCase{"stray continuation bytes are ignored",
+                               "1\xa0\xbf"
+                               "2\r",
+                               "12", "12\r\n"},
+                      EditCase{"the first and last of each length are text",
+                               "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
+                               "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\r",
+                               "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
+                               "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
+                               "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
+                               "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\r\n"},
+                      EditCase{"a Backspace after an ignored key removes the character before",
+                               "1\xe0\x9b\x80\x7f"
+                               "2\r",
+                               "2", "1\b \b2\r\n"}),
     caseName<EditCase>);
 
 TEST(EditLine, HoldsAtMost126CharactersAndIgnoresMoreSilently) {

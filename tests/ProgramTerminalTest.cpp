@@ -139,6 +139,33 @@ TEST(TerminalGame, CtrlCDuringEntryEndsWithCaretCAnd255) {
     EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
 }
 
+TEST(TerminalGame, BytesThatAreNoValidUtf8AreNeverEchoed) {
+    const char* invalid[] = {
+        "\xe0\x9b\x80",     // an overlong form of U+06C0
+        "\xc1\xbf",         // an overlong form of U+007F
+        "\xf0\x8f\xbf\xbf", // an overlong form of U+FFFF
+        "\xed\xa0\x80",     // a UTF-16 surrogate
+        "\xf4\x90\x80\x80", // above U+10FFFF
+        "\xbf",             // a stray continuation byte
+        "\xe2\x82",         // a lead byte cut short by the next key
+    };
+    for (const char* bytes : invalid) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        TerminalRun run;
+        ASSERT_TRUE(run.waitFor(prompt));
+        // The Backspace takes the 7 back: the bytes before it put nothing on the line.
+        run.type(std::string("1 2 3 4 5 67") + bytes +
+                 "\x7f"
+                 "\r");
+        ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict)) << run.output();
+        EXPECT_NE(run.output().find("67\b \b\r\n1 2 3 4 5 6\r\n"), std::string::npos)
+            << testing::PrintToString(run.output());
+        ASSERT_TRUE(run.waitAsleep());
+        run.type("x");
+        EXPECT_EQ(run.wait().status, 0);
+    }
+}
+
 TEST(TerminalGame, ABadEntryStopsWith201AndGivesTheModesBack) {
     TerminalRun run;
     ASSERT_TRUE(run.waitFor(prompt));
