@@ -308,13 +308,14 @@ std::string play(const KeyRun& run, Typing mode) {
         marks.emplace_back(echo.text.size(), &c);
     } else {
         for (const KeyCase& c : run.cases) {
-            // Between two digits; at the start of a line; right before Enter.
-            typist.send("1");
+            // Between two digits, after two so that a Backspace shows that it
+            // removes one; at the start of a line; right before Enter.
+            typist.send("12");
             typist.key(c);
-            typist.send("2\x7f\x7f\x7f");
-            echo.type("1");
+            typist.send("3\x7f\x7f\x7f\x7f");
+            echo.type("12");
             echo.key(c);
-            echo.type("2\x7f\x7f\x7f");
+            echo.type("3\x7f\x7f\x7f\x7f");
             typist.key(c);
             typist.send("12\x7f\x7f\x7f");
             echo.key(c);
