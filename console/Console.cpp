@@ -33,6 +33,7 @@ int recordedError = 0;
 ByteSource* keyboard = nullptr;
 
 void honourSignals();
+[[noreturn]] void breakRun();
 
 // Ends the run with error 100: the keyboard could not be read.
 void readFailed(CheckSite site = CheckSite::here()) {
@@ -52,6 +53,9 @@ std::size_t TerminalKeyboard::fetch(char* into, std::size_t room) {
         }
         if (status == platform::Status::failed) {
             readFailed();
+        }
+        if (key.kind == KeyKind::breakRequest) {
+            breakRun();
         }
         echo.clear();
         const bool done = editor_.apply(key, echo);

@@ -16,6 +16,9 @@ enum class KeyKind : std::uint8_t {
     removeAll,  // a lone Esc and Ctrl-A
     recallOne,  // Ctrl-D
     recallAll,  // Ctrl-F
+    // Ctrl-C that reaches the program as a key, where the terminal sends no
+    // signal for it: the break, as SIGINT is.
+    breakRequest,
 };
 
 // One key as the line editor takes it, whichever platform typed it.

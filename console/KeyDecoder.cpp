@@ -24,6 +24,8 @@ Key controlKey(unsigned char byte) {
         return keyOf(KeyKind::recallOne);
     case 0x06:
         return keyOf(KeyKind::recallAll);
+    case 0x03:
+        return keyOf(KeyKind::breakRequest);
     default:
         return keyOf(KeyKind::ignored);
     }

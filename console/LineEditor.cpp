@@ -39,6 +39,7 @@ bool LineEditor::apply(const Key& key, Echo& echo) {
         echo.append("\r\n");
         return true;
     case KeyKind::ignored:
+    case KeyKind::breakRequest:
         break;
     }
     return false;

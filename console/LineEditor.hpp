@@ -24,7 +24,8 @@ class LineEditor {
     // in the buffer for recall, up to where that line ended.
     void startLine();
     // Applies one key to the line and appends to `echo` what shows the edit
-    // on screen. Gives true when the key was Enter and so ended the line.
+    // on screen. Gives true when the key was Enter and so ended the line. A
+    // break is the caller's; it leaves the line alone.
     bool apply(const Key& key, Echo& echo);
     // The finished line followed by CR LF, once apply() gave true.
     [[nodiscard]] std::string_view line() const { return line_.view(); }

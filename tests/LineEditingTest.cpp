@@ -200,6 +200,20 @@ TEST(KeyDecoder, AnLfRightAfterACrBelongsToTheSameEnter) {
               (std::vector<std::string>{"1\r\n", "2\r\n", "\r\n", "3\r\n", "\r\n"}));
 }
 
+TEST(KeyDecoder, CtrlCIsTheBreakAndNoEditOfTheLine) {
+    // Where the terminal sends no signal for it, Ctrl-C comes as a key.
+    console::KeyDecoder decoder;
+    console::KeyList keys;
+    decoder.feed('\x03', keys);
+    ASSERT_EQ(keys.size(), 1U);
+    EXPECT_EQ(keys.begin()->kind, KeyKind::breakRequest);
+    Keyboard keyboard;
+    keyboard.type("12\x03"
+                  "3\r");
+    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"123\r\n"}));
+    EXPECT_EQ(keyboard.echo, "123\r\n");
+}
+
 TEST(KeyDecoder, WaitsForMoreOnlyInsideAnUnfinishedKey) {
     console::KeyDecoder decoder;
     console::KeyList keys;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -128,15 +129,29 @@ TEST(TerminalGame, KeysTypedBeforeTheProgramIsReadyAreReadAsTyped) {
     EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
 }
 
-TEST(TerminalGame, CtrlCDuringEntryEndsWithCaretCAnd255) {
-    TerminalRun run;
-    ASSERT_TRUE(run.waitFor(prompt));
-    run.type("12 3");
-    ASSERT_TRUE(run.waitFor("12 3"));
-    run.type("\x03");
-    EXPECT_EQ(run.wait().status, 255);
-    EXPECT_NE(run.output().find("12 3^C\r\n"), std::string::npos);
-    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+TEST(TerminalGame, CtrlCDuringEntryEndsWithCaretCAnd255InEveryTerminal) {
+    // A terminal that is not the game's controlling terminal sends no signal
+    // for Ctrl-C: the key itself must break the run.
+    for (const bool controlling : {true, false}) {
+        for (const bool typed : {true, false}) {
+            SCOPED_TRACE(std::string(controlling ? "controlling" : "not controlling") +
+                         (typed ? ", Ctrl-C typed" : ", SIGINT sent"));
+            TerminalRun run({.controlling = controlling});
+            ASSERT_TRUE(run.waitFor(prompt));
+            run.type("12 3");
+            ASSERT_TRUE(run.waitFor("12 3"));
+            if (typed) {
+                run.type("\x03"
+                         "4");
+            } else {
+                run.signal(SIGINT);
+            }
+            EXPECT_EQ(run.wait().status, 255);
+            EXPECT_NE(run.output().find("12 3^C\r\n"), std::string::npos);
+            EXPECT_EQ(run.queuedInput(), 0) << "the break empties the queue";
+            EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+        }
+    }
 }
 
 TEST(TerminalGame, BytesThatAreNoValidUtf8AreNeverEchoed) {

@@ -24,11 +24,15 @@ bool guardExists = false;
 volatile std::sig_atomic_t modesTaken = 0;
 int echoFd = STDIN_FILENO;
 
-termios modesForTheGame(termios modes) {
+termios modesForTheGame(termios modes, bool controlling) {
     // Keys reach the program one by one and unechoed; Ctrl-C stays the break,
-    // and Ctrl-Z and Ctrl-\ are keys like others.
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-    modes.c_lflag |= ISIG;
+    // and Ctrl-Z and Ctrl-\ are keys like others. A terminal that is not the
+    // game's controlling terminal would send SIGINT to no one of the game's:
+    // there Ctrl-C comes as a key, which the key decoder makes the break.
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
+    if (controlling) {
+        modes.c_lflag |= ISIG;
+    }
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
     // Lines end in CR LF already: the terminal adds no CR of its own.
     modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
@@ -84,7 +88,8 @@ TerminalModes::TerminalModes() {
     if (!inputIsTerminal()) {
         return;
     }
-    gameModes = modesForTheGame(foundModes);
+    // Only the controlling terminal has a foreground process group.
+    gameModes = modesForTheGame(foundModes, ::tcgetpgrp(STDIN_FILENO) != -1);
     if (::tcsetattr(STDIN_FILENO, TCSANOW, &gameModes) != 0) {
         return;
     }
