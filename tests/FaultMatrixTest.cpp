@@ -259,6 +259,19 @@ TEST(FaultMatrix, TheEchoOfALongPasteIsWholeOnANonBlockingTerminal) {
     EXPECT_TRUE(run.nonBlocking()) << "the flag is given back as it was found";
 }
 
+TEST(FaultMatrix, ASmallStackDoesNotEndTheGame) {
+    // 64 KB: less than ncurses needs to read a terminfo entry.
+    TerminalRun run({.limits = {{RLIMIT_STACK, 64 << 10}}});
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("1\x1b[A2 3 4 5 6 7\r");
+    ASSERT_TRUE(run.waitUntil(hasVerdict)) << run.output();
+    EXPECT_NE(run.output().find("12 3 4 5 6 7\r\n12 3 4 5 6 7\r\n"), std::string::npos);
+    ASSERT_TRUE(run.waitAsleep());
+    run.type("x");
+    EXPECT_EQ(run.wait().status, 0);
+    expectTerminalGivenBack(run);
+}
+
 TEST(FaultMatrix, ABreakFromElsewhereWithAKeyWaitingEmptiesTheQueue) {
     TerminalRun run;
     reach(run, Phase::finalWait);

@@ -38,11 +38,13 @@ Wait waitReadable(int timeoutMs);
 // The terminal has gone away: ends the process as a hang-up does.
 [[noreturn]] void hangUp();
 
-// The key strings of the terminal that `name` names (TERM when null), from
-// its terminfo entry; false where there is none.
-bool loadKeyTable(const char* name, KeyTable& into);
+// In a child process that does work for the game: no signal handler of the
+// game's runs there, a fault ends the child alone, and so does SIGALRM.
+void quietChild();
 
-// The key table of the game's terminal, read the first time it is asked for.
+// The key table of the game's terminal, read from its terminfo entry the
+// first time it is asked for; null where there is none, or none that could be
+// read within a moment.
 const KeyTable* terminalKeyTable();
 
 } // namespace console::platform::posix

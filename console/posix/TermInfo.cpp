@@ -1,18 +1,40 @@
 // SPDX-License-Identifier: MIT
+// The terminal's key table, read from its terminfo entry by libtinfo in a
+// child process. Whatever an entry does to libtinfo stays in the child: a
+// diagnostic on standard error, an open() that blocks (a FIFO, a stalled file
+// system), a fault, a stack deeper than the game's limit. The game waits for
+// the table a bounded time, and a signal that comes meanwhile ends the wait.
 #include "console/posix/Posix.hpp"
 #include "console/posix/TermInfoLibrary.hpp"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <type_traits>
+#include <unistd.h>
 
 namespace console::platform::posix {
 
-bool loadKeyTable(const char* name, KeyTable& into) {
+namespace {
+
+// How long the game waits for the table; an entry not read by then is no entry.
+constexpr long loadLimitMs = 1000;
+// A child that outlives the game, still blocked on its entry, ends by this alarm.
+constexpr unsigned childLimitSeconds = 2;
+
+static_assert(std::is_trivially_copyable_v<KeyTable>, "the table goes through a pipe as bytes");
+
+// The key strings of the entry of the terminal that TERM names.
+bool readEntry(KeyTable& into) {
     const TermInfoLibrary* tinfo = termInfoLibrary();
     int error = 0;
-    // With an error return, setupterm prints nothing; with no descriptor it
-    // asks no terminal about its size.
-    if (tinfo == nullptr || tinfo->setupterm(name, -1, &error) != 0) {
+    // With no descriptor, setupterm asks no terminal about its size.
+    if (tinfo == nullptr || tinfo->setupterm(nullptr, -1, &error) != 0) {
         return false;
     }
     TERMINAL* const terminal = *tinfo->curTerm;
@@ -33,9 +55,89 @@ bool loadKeyTable(const char* name, KeyTable& into) {
     return true;
 }
 
+bool nothingIn(int fd) {
+    pollfd said{fd, POLLIN, 0};
+    return ::poll(&said, 1, 0) == 0;
+}
+
+// The child: reads the entry into `table` and sends it whole through `out`.
+// What libtinfo writes goes to a pipe of the child's own, and an entry that
+// it had anything to say about counts as one it cannot read.
+[[noreturn]] void loadInChild(KeyTable& table, int out) {
+    quietChild();
+    ::alarm(childLimitSeconds);
+    int said[2];
+    if (::pipe(said) != 0 || ::dup2(said[1], STDOUT_FILENO) < 0 ||
+        ::dup2(said[1], STDERR_FILENO) < 0) {
+        ::_exit(1);
+    }
+    if (readEntry(table) && nothingIn(said[0])) {
+        const auto* bytes = reinterpret_cast<const char*>(&table);
+        for (std::size_t sent = 0; sent < sizeof table;) {
+            const auto count = ::write(out, bytes + sent, sizeof table - sent);
+            if (count <= 0) {
+                ::_exit(1);
+            }
+            sent += static_cast<std::size_t>(count);
+        }
+    }
+    ::_exit(0);
+}
+
+long nowMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Reads the table that the child sends, within the load's time.
+bool receive(int in, KeyTable& table) {
+    auto* bytes = reinterpret_cast<char*>(&table);
+    const long deadline = nowMs() + loadLimitMs;
+    for (std::size_t got = 0; got < sizeof table;) {
+        const long left = deadline - nowMs();
+        if (left <= 0 || waitFor(in, POLLIN, static_cast<int>(left)) != Wait::ready) {
+            return false;
+        }
+        const auto count = ::read(in, bytes + got, sizeof table - got);
+        if (count > 0) {
+            got += static_cast<std::size_t>(count);
+        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool loadKeyTable(KeyTable& table) {
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        loadInChild(table, channel[1]);
+    }
+    ::close(channel[1]);
+    const bool received = child > 0 && receive(channel[0], table);
+    ::close(channel[0]);
+    if (child > 0) {
+        // A child that sent the table ends by itself; one given up is ended.
+        if (!received) {
+            ::kill(child, SIGKILL);
+        }
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return received;
+}
+
+} // namespace
+
 const KeyTable* terminalKeyTable() {
     static KeyTable table;
-    return std::getenv("TERM") != nullptr && loadKeyTable(nullptr, table) ? &table : nullptr;
+    return std::getenv("TERM") != nullptr && loadKeyTable(table) ? &table : nullptr;
 }
 
 } // namespace console::platform::posix
