@@ -272,6 +272,16 @@ TEST(FaultMatrix, ASmallStackDoesNotEndTheGame) {
     expectTerminalGivenBack(run);
 }
 
+TEST(FaultMatrix, AFaultOnAFullStackGivesTheTerminalBack) {
+    // The console services in a program that recurses without end once it
+    // has the terminal.
+    TerminalRun run({.shell = {ZANTIL_STACK_PROBE}});
+    ASSERT_TRUE(run.waitForModes()) << "the probe must take the terminal";
+    run.type("1\r");
+    EXPECT_EQ(run.wait().signal, SIGSEGV);
+    expectTerminalGivenBack(run);
+}
+
 TEST(FaultMatrix, ABreakFromElsewhereWithAKeyWaitingEmptiesTheQueue) {
     TerminalRun run;
     reach(run, Phase::finalWait);

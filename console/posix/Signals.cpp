@@ -81,6 +81,18 @@ constexpr int endingSignals[] = {
 
 constexpr int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+// The stack that the fault handler runs on: a fault on a full stack leaves no
+// room there. Several times the least that the kernel asks for a signal
+// frame; untouched, it costs no memory.
+alignas(16) char faultStack[32 * 1024];
+
+void useFaultStack() {
+    stack_t stack{};
+    stack.ss_sp = faultStack;
+    stack.ss_size = sizeof faultStack;
+    ::sigaltstack(&stack, nullptr);
+}
+
 // Sets `action` for `signal`, unless the signal was ignored when the game
 // started: a parent that ignores a signal (nohup) means it.
 void install(int signal, struct sigaction action) {
@@ -160,8 +172,9 @@ void installSignalHandlers(bool terminal) {
         // SIGCONT also cuts short a read that a stop in the background left
         // waiting with the shell's modes.
         handle(SIGCONT, record);
+        useFaultStack();
         for (const int signal : faults) {
-            handle(signal, fault, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+            handle(signal, fault, static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK));
         }
     }
 }
