@@ -125,6 +125,26 @@ TEST(JobControl, AfterAStopThatCannotBeCaughtGoingOnTakesTheModesAgain) {
     }
 }
 
+TEST(JobControl, GoingOnInTheBackgroundLeavesTheTerminalToTheShell) {
+    for (const Shell& shell : shells) {
+        SCOPED_TRACE(shell.name);
+        TerminalRun run({.shell = shell.command});
+        const Game game = startGame(run);
+        ASSERT_GT(game.pid, 0) << run.output();
+        std::size_t from = run.output().size();
+        ::kill(game.pid, SIGTSTP);
+        ASSERT_TRUE(waitStopped(game.pid));
+        ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
+        from = run.output().size();
+        run.type("bg\n");
+        ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
+        // Taking the modes from the background would stop the game by SIGTTOU.
+        ASSERT_TRUE(run.waitAsleep(game.pid)) << "the game must go on, not stop again";
+        EXPECT_FALSE(sameModes(run.modes(), game.modes)) << "the modes are the shell's";
+        expectPlaysOn(run, game);
+    }
+}
+
 TEST(JobControl, ClosingTheTerminalOfAJobOfBashIsAHangUp) {
     for (const bool inTheWait : {false, true}) {
         SCOPED_TRACE(inTheWait ? "in the final wait" : "during entry");

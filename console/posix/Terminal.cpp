@@ -44,6 +44,10 @@ termios modesForTheGame(termios modes, bool controlling) {
     return modes;
 }
 
+// How often a game that runs on in the background looks whether it is in the
+// foreground again.
+constexpr int lookAgainMs = 100;
+
 bool inForeground() {
     return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
 }
@@ -148,6 +152,24 @@ posix::Wait posix::waitFor(int fd, short events, int timeoutMs) {
 }
 
 posix::Wait posix::waitReadable(int timeoutMs) {
+    // A game continued in the background has given its modes back, and no
+    // signal tells it when it is brought to the foreground: `fg` sends none
+    // to a job that runs. So it looks now and then, and before it reads.
+    while (guardExists && modesTaken == 0) {
+        retakeModes();
+        if (modesTaken != 0) {
+            break;
+        }
+        const int step = timeoutMs >= 0 && timeoutMs < lookAgainMs ? timeoutMs : lookAgainMs;
+        const Wait wait = waitFor(STDIN_FILENO, POLLIN, step);
+        if (wait != Wait::timeout || step == timeoutMs) {
+            if (wait == Wait::ready) {
+                retakeModes();
+            }
+            return wait;
+        }
+        timeoutMs -= timeoutMs > 0 ? step : 0;
+    }
     return waitFor(STDIN_FILENO, POLLIN, timeoutMs);
 }
 
