@@ -68,6 +68,17 @@ TEST(ConsoleRecords, BecomeTheKeysOfTheLineEditor) {
         {"a key going up", {keyDown('7', L'7', 0, FALSE)}, false, KeyKind::ignored, ""},
         {"a C1 control", {keyDown(0, 0x0085)}, false, KeyKind::ignored, ""},
         {"a lone second half", {keyDown(0, 0xDFB2)}, false, KeyKind::ignored, ""},
+        {"a lone first half", {keyDown(0, 0xD83C)}, false, KeyKind::ignored, ""},
+        {"halves with a key between are no pair",
+         {keyDown(0, 0xD83C), keyDown(VK_BACK, 0x08), keyDown(0, 0xDFB2)},
+         false,
+         KeyKind::ignored,
+         ""},
+        {"halves with Ctrl-A between are no pair",
+         {keyDown(0, 0xD83C), keyDown('A', 0x01, LEFT_CTRL_PRESSED), keyDown(0, 0xDFB2)},
+         false,
+         KeyKind::ignored,
+         ""},
     };
     for (const RecordCase& c : cases) {
         wchar_t high = 0;

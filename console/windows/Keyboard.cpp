@@ -38,6 +38,10 @@ bool windows::keyOfRecord(const INPUT_RECORD& record, wchar_t& high, Key& key) {
     if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == FALSE) {
         return false;
     }
+    // The first half of a surrogate pair pairs only with the key right after
+    // it; alone, it is a key to ignore.
+    const wchar_t first = high;
+    high = 0;
     const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
     const DWORD state = event.dwControlKeyState;
     const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
@@ -85,16 +89,14 @@ bool windows::keyOfRecord(const INPUT_RECORD& record, wchar_t& high, Key& key) {
         return false;
     }
     if (ch >= 0xDC00 && ch < 0xE000) {
-        if (high == 0) {
+        if (first == 0) {
             return false;
         }
-        const char32_t point = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10U) +
+        const char32_t point = 0x10000 + ((static_cast<char32_t>(first) - 0xD800) << 10U) +
                                (static_cast<char32_t>(ch) - 0xDC00);
-        high = 0;
         appendUtf8(point, key);
         return true;
     }
-    high = 0;
     appendUtf8(ch, key);
     return true;
 }

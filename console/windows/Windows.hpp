@@ -25,8 +25,9 @@ Wait waitConsole(DWORD timeoutMs);
 // The key that an input record of the console types, if it is one: Enter,
 // Backspace, Esc, the editing keys Ctrl-A, Ctrl-D, Ctrl-F and Ctrl-S, or a
 // printable character, whose first half `high` holds when it comes as a
-// surrogate pair. Any other key, a key with Alt, a key going up and any other
-// record are no key.
+// surrogate pair. Any other key, a key with Alt, a key going up, a half of a
+// surrogate pair without the other right next to it, and any other record
+// are no key.
 bool keyOfRecord(const INPUT_RECORD& record, wchar_t& high, Key& key);
 
 // True when a keystroke waits in the console's queue, which keeps it; the
