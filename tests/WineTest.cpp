@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -228,6 +230,57 @@ TEST(WineConsole, TheFinalWaitUsesNoProcessorTime) {
     EXPECT_LE(run.cpuTicks() - before, 2) << "a busy wait burns about 100 ticks a second";
     run.type("x");
     EXPECT_EQ(run.wait(10s).status, 0);
+}
+
+TEST(WineConsole, TheConsolesInputModesAfterTheGameAreThoseBefore) {
+    // A Windows program of the tests, built beside the game, runs it in the
+    // same console and tells the modes.
+    const std::filesystem::path game = std::getenv("ZANTIL_WINDOWS_EXE");
+    const auto teller = game.parent_path() / "tests" / "zantil_console_modes.exe";
+    ASSERT_TRUE(std::filesystem::exists(teller)) << teller;
+    struct Case {
+        const char* name;
+        const char* keys;
+        const char* last; // typed once the game waits for the final key, if not null
+        int status;
+    };
+    const Case cases[] = {
+        {"after the final key", "1 2 3 4 5 6\r", "x", 0},
+        {"after a break", "1 2", "\x03", 255},
+        {"after a run-time error", "7 50\r", nullptr, 201},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalRun run(
+            {.shell = {"/bin/sh", "-c", R"(exec wine "$0" "$1")", teller.string(), game.string()}});
+        ASSERT_TRUE(ready(run));
+        run.type(c.keys);
+        if (c.last != nullptr) {
+            ASSERT_TRUE(c.status == 0 ? run.waitUntil(showsVerdict, 10s)
+                                      : screenShows(run, c.keys));
+            ASSERT_TRUE(run.waitAsleep());
+            run.type(c.last);
+        }
+        const std::regex told("input modes ([0-9a-f]+), then ([0-9a-f]+); status ([0-9]+)\\.");
+        std::string line;
+        ASSERT_TRUE(run.waitUntil(
+            [&](const std::string&) {
+                for (const std::string& shown : screen(run)) {
+                    if (std::regex_search(shown, told)) {
+                        line = shown;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10s))
+            << run.output();
+        std::smatch modes;
+        ASSERT_TRUE(std::regex_search(line, modes, told));
+        EXPECT_EQ(modes[1], modes[2]) << "the modes as they were before";
+        EXPECT_EQ(modes[3], std::to_string(c.status));
+        run.wait(10s);
+    }
 }
 
 } // namespace
