@@ -4,7 +4,9 @@
 write the very bytes of one game. The piped floor reads its input to the
 end, as zantil reads it; the terminal floor puts the terminal in raw mode,
 reads and echoes the ticket a key at a time, and waits for a final key.
-Prints a table of ratios and exits non-zero when a target is missed.
+Prints a table of ratios and exits non-zero when a target is missed. It
+also finds, by bisection, the least stack and address space that a game
+needs.
 
 Beside them it measures, with the same measures in the same run, peers: the
 same dialogue as a developer would otherwise write it, with ncurses getnstr,
@@ -21,9 +23,11 @@ library and links libstdc++ in; shared links every library shared.
 """
 
 import collections
+import ctypes
 import os
 import pty
 import re
+import resource
 import select
 import shutil
 import signal
@@ -171,14 +175,15 @@ def build_peer(work, link, peer):
     return Program(peer.name, binary, cooked=peer.cooked)
 
 
-def run_limited(command, stdin_path):
+def run_limited(command, stdin_path, setup=None, env=None):
     """Runs a command with its input from a file and its output dropped, in
-    a process group of its own, ended when it takes longer than RUN_LIMIT.
+    a process group of its own, ended when it takes longer than RUN_LIMIT;
+    `setup` runs in the child before the command, with `env` its environment.
     Gives the time it took; a run that fails is unmeasured."""
     with open(stdin_path, "rb") as stdin:
         start = time.perf_counter()
         child = subprocess.Popen(command, stdin=stdin, stdout=subprocess.DEVNULL,
-                                 start_new_session=True)
+                                 start_new_session=True, preexec_fn=setup, env=env)
         try:
             status = child.wait(timeout=RUN_LIMIT)
         except subprocess.TimeoutExpired:
@@ -191,22 +196,34 @@ def run_limited(command, stdin_path):
     return took
 
 
-def callgrind_count(log):
-    with open(log) as text:
-        found = re.search(r"Collected : (\d+)", text.read())
-    if not found:
-        raise Unmeasured("failed", f"callgrind gave no count in {log}")
-    return int(found.group(1))
+def callgrind(work):
+    """Callgrind's command for a run whose profiles go to `work`: one file
+    for each process, the parent's cut at each fork, so that a child (zantil
+    reads its terminal's entry in one) counts only what it did itself."""
+    out = os.path.join(work, "callgrind")
+    shutil.rmtree(out, ignore_errors=True)
+    os.mkdir(out)
+    return ["valgrind", "--tool=callgrind", "--dump-before=fork",
+            f"--callgrind-out-file={out}/out.%p", f"--log-file={out}/log"]
 
 
-def callgrind(log):
-    return ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", f"--log-file={log}"]
+def callgrind_count(work):
+    """The instructions of every process of the run, from callgrind's files."""
+    out = os.path.join(work, "callgrind")
+    total = 0
+    for name in os.listdir(out):
+        if name.startswith("out."):
+            with open(os.path.join(out, name)) as profile:
+                found = re.search(r"^totals: (\d+)", profile.read(), re.M)
+            total += int(found.group(1)) if found else 0
+    if total == 0:
+        raise Unmeasured("failed", f"callgrind gave no count in {out}")
+    return total
 
 
 def instructions(program, stdin_path, work):
-    log = os.path.join(work, "callgrind.log")
-    run_limited([*callgrind(log), program.path], stdin_path)
-    return callgrind_count(log)
+    run_limited([*callgrind(work), program.path], stdin_path)
+    return callgrind_count(work)
 
 
 def strace_calls(summary):
@@ -236,11 +253,13 @@ def last_line(output):
 class Terminal:
     """A program started in a new pseudo-terminal, and what came out of it."""
 
-    def __init__(self, command):
+    def __init__(self, command, setup=None, env=None):
         self.pid, self.master = pty.fork()
         if self.pid == 0:
+            if setup:
+                setup()
             os.environ["TERM"] = TERM
-            os.execvp(command[0], command)
+            os.execvpe(command[0], command, env or os.environ)
         self.output = b""
 
     def read_until(self, predicate, limit=20.0):
@@ -303,10 +322,10 @@ class Terminal:
         return os.waitstatus_to_exitcode(status)
 
 
-def terminal_game(command, ticket, cooked=False):
+def terminal_game(command, ticket, cooked=False, setup=None, env=None):
     """Plays a game in a new pseudo-terminal: the ticket a key at a time, as a
     player types it, then one final key. Gives everything written."""
-    terminal = Terminal(command)
+    terminal = Terminal(command, setup, env)
     try:
         terminal.wait_ready(cooked)
         at = 0
@@ -415,9 +434,63 @@ def wait_cpu_ms(program, wait_seconds=2.0):
 
 
 def terminal_instructions(program, ticket, work):
-    log = os.path.join(work, "callgrind-tty.log")
-    terminal_game([*callgrind(log), program.path], ticket, program.cooked)
-    return callgrind_count(log)
+    terminal_game([*callgrind(work), program.path], ticket, program.cooked)
+    return callgrind_count(work)
+
+
+# The least stack and address space that a game needs, found by bisection
+# with setrlimit in the child: piped; in a terminal with an arrow key in the
+# ticket; and with the terminal's entry still read, which a ticket tells
+# whose Backspace is a key string of that entry alone (the generic grammar
+# reads ESC O l as the keypad's comma, and the ticket as no number).
+ENTRY_SOURCE = "zb|zantil-bench|a terminal whose Backspace is its own,\n\tkbs=\\EOl, kcuu1=\\E[A,\n"
+ENTRY_TICKET = b"1 2 3 47\x1bOl 5 6\r"
+# The trials run with this environment alone: the stack holds it too.
+TRIAL_ENVIRONMENT = {"PATH": "/usr/bin:/bin", "TERM": TERM}
+# personality(2): no randomised placing of the stack and the mappings, which
+# would move the figures by a few KB from run to run.
+ADDR_NO_RANDOMIZE = 0x0040000
+
+
+def limited(kind, kb):
+    def apply():
+        ctypes.CDLL(None, use_errno=True).personality(ADDR_NO_RANDOMIZE)
+        resource.setrlimit(kind, (kb << 10, kb << 10))
+    return apply
+
+
+def least_kb(plays, kind, low_kb=4, high_kb=1 << 16):
+    """The least limit in KB, to 4 KB, under which `plays` holds."""
+    if not plays(limited(kind, high_kb)):
+        raise Unmeasured("failed", f"no game even with {high_kb} KB")
+    while high_kb - low_kb > 4:
+        middle = (low_kb + high_kb) // 2
+        if plays(limited(kind, middle)):
+            high_kb = middle
+        else:
+            low_kb = middle
+    return high_kb
+
+
+def plays_piped(program, stdin_path):
+    def plays(setup):
+        try:
+            run_limited([program.path], stdin_path, setup, TRIAL_ENVIRONMENT)
+            return True
+        except Unmeasured:
+            return False
+    return plays
+
+
+def plays_in_terminal(program, ticket, environment=None):
+    def plays(setup):
+        try:
+            terminal_game([program.path], ticket, program.cooked, setup,
+                          {**TRIAL_ENVIRONMENT, **(environment or {})})
+            return True
+        except Unmeasured:
+            return False
+    return plays
 
 
 def terminal_system_calls(program, ticket, work):
@@ -455,11 +528,12 @@ class Table:
         self.rows = []
         self.notes = {}
 
-    def add(self, measure, unit, how, ours, theirs, target="-", met=True):
+    def add(self, measure, unit, how, ours, theirs, target="-", met=True, peers=True):
         ratio = f"{ours / theirs:.2f}" if theirs else "-"
-        cells = [self.peer_cell(measure, unit, how, peer) for peer in self.peers]
-        self.rows.append((measure, shown(unit, ours), shown(unit, theirs), ratio, target,
-                          "yes" if met else "NO", *cells))
+        cells = [self.peer_cell(measure, unit, how, peer) if peers else "-"
+                 for peer in self.peers]
+        self.rows.append((measure, shown(unit, ours), "-" if theirs is None else
+                          shown(unit, theirs), ratio, target, "yes" if met else "NO", *cells))
 
     def ratio(self, measure, unit, how, zantil, floor, limit):
         ours, theirs = measured(how, zantil), measured(how, floor)
@@ -589,6 +663,26 @@ def main():
         table.add("peak memory skipping a 64 MB line", "KB", long_peak, ours_long_peak,
                   measured(long_peak, floor), "= for 1 MB",
                   abs(ours_long_peak - ours_shorter_peak) <= 0.1 * ours_shorter_peak)
+
+        subprocess.run(["tic", "-o", work, "-"], input=ENTRY_SOURCE.encode(), check=True,
+                       stderr=subprocess.DEVNULL)
+        entry = {"TERM": "zb", "TERMINFO": work}
+        for name, kind in (("stack", resource.RLIMIT_STACK), ("address space", resource.RLIMIT_AS)):
+            def piped(program, kind=kind):
+                return least_kb(plays_piped(program, ticket), kind)
+
+            def terminal(program, kind=kind):
+                return least_kb(plays_in_terminal(program, ARROW_TICKET), kind)
+
+            def with_entry(program, kind=kind):
+                return least_kb(plays_in_terminal(program, ENTRY_TICKET, entry), kind)
+
+            table.add(f"least {name}, one piped game", "KB", piped, measured(piped, zantil),
+                      measured(piped, floor), peers=False)
+            table.add(f"least {name}, a terminal game with an arrow key", "KB", terminal,
+                      measured(terminal, zantil), measured(terminal, terminal_floor), peers=False)
+            table.add(f"least {name}, with the terminal's entry read", "KB", with_entry,
+                      measured(with_entry, zantil), None, peers=False)
 
         table.print()
         return 0 if table.met() else 1
