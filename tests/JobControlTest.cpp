@@ -75,6 +75,14 @@ bool shellPrompts(TerminalRun& run, std::size_t from) {
         [from](const std::string& out) { return out.find("$ ", from) != std::string::npos; });
 }
 
+// Stops the game by `sig`, and waits for the shell to be back at its prompt.
+void stopJob(TerminalRun& run, const Game& game, int sig) {
+    const std::size_t from = run.output().size();
+    ::kill(game.pid, sig);
+    ASSERT_TRUE(waitStopped(game.pid));
+    ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
+}
+
 // After `fg`: the game reads keys one by one and echoes them once. The line
 // that says fg ends in LF, which a shell left in the game's modes takes too.
 void expectPlaysOn(TerminalRun& run, const Game& game) {
@@ -97,10 +105,7 @@ TEST(JobControl, AStopGivesTheModesBackAndGoingOnTakesThemAgain) {
         TerminalRun run({.shell = shell.command});
         const Game game = startGame(run);
         ASSERT_GT(game.pid, 0) << run.output();
-        const std::size_t from = run.output().size();
-        ::kill(game.pid, SIGTSTP);
-        ASSERT_TRUE(waitStopped(game.pid));
-        ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
+        ASSERT_NO_FATAL_FAILURE(stopJob(run, game, SIGTSTP));
         if (std::string(shell.name) == "dash") {
             EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()))
                 << "the shell must have its own modes while the game is stopped";
@@ -116,11 +121,8 @@ TEST(JobControl, AfterAStopThatCannotBeCaughtGoingOnTakesTheModesAgain) {
         TerminalRun run({.shell = shell.command});
         const Game game = startGame(run);
         ASSERT_GT(game.pid, 0) << run.output();
-        const std::size_t from = run.output().size();
         // Nothing can give the modes back on this stop; dash keeps the game's.
-        ::kill(game.pid, SIGSTOP);
-        ASSERT_TRUE(waitStopped(game.pid));
-        ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
+        ASSERT_NO_FATAL_FAILURE(stopJob(run, game, SIGSTOP));
         expectPlaysOn(run, game);
     }
 }
@@ -131,11 +133,8 @@ TEST(JobControl, GoingOnInTheBackgroundLeavesTheTerminalToTheShell) {
         TerminalRun run({.shell = shell.command});
         const Game game = startGame(run);
         ASSERT_GT(game.pid, 0) << run.output();
-        std::size_t from = run.output().size();
-        ::kill(game.pid, SIGTSTP);
-        ASSERT_TRUE(waitStopped(game.pid));
-        ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
-        from = run.output().size();
+        ASSERT_NO_FATAL_FAILURE(stopJob(run, game, SIGTSTP));
+        const std::size_t from = run.output().size();
         run.type("bg\n");
         ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
         // Taking the modes from the background would stop the game by SIGTTOU.
