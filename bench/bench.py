@@ -178,11 +178,13 @@ def build_peer(work, link, peer):
 def run_limited(command, stdin_path, setup=None, env=None):
     """Runs a command with its input from a file and its output dropped, in
     a process group of its own, ended when it takes longer than RUN_LIMIT;
-    `setup` runs in the child before the command, with `env` its environment.
-    Gives the time it took; a run that fails is unmeasured."""
+    `setup` runs in the child before the command, with `env` its environment
+    and its complaints dropped. Gives the time it took; a run that fails is
+    unmeasured."""
     with open(stdin_path, "rb") as stdin:
         start = time.perf_counter()
         child = subprocess.Popen(command, stdin=stdin, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL if setup else None,
                                  start_new_session=True, preexec_fn=setup, env=env)
         try:
             status = child.wait(timeout=RUN_LIMIT)
