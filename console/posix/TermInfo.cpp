@@ -114,11 +114,17 @@ bool loadKeyTable(KeyTable& table) {
     if (::pipe2(channel, O_CLOEXEC) != 0) {
         return false;
     }
+    // No handler of the game's may run in the child before it is quiet.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, &before);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
         loadInChild(table, channel[1]);
     }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     ::close(channel[1]);
     const bool received = child > 0 && receive(channel[0], table);
     ::close(channel[0]);
