@@ -2,6 +2,7 @@
 #include "console/KeyDecoder.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace console {
 
@@ -29,11 +30,6 @@ Key controlKey(unsigned char byte) {
     default:
         return keyOf(KeyKind::ignored);
     }
-}
-
-// Bytes that never wait for more: their meaning is theirs in every terminal.
-bool isPlainControl(unsigned char byte) {
-    return byte == '\r' || byte == '\n' || byte == 0x08 || byte == 0x7F || byte == 0x03;
 }
 
 // What the generic grammar makes of bytes that begin with a lead byte.
@@ -267,7 +263,66 @@ bool startsControlString(std::string_view bytes) {
     return lead == 0x90 || lead == 0x98 || lead == 0x9D || lead == 0x9E || lead == 0x9F;
 }
 
+// What the key table holds along the bytes: how far they lead into its key
+// strings, whether a longer string goes on from there, and the longest key
+// string that the bytes begin with.
+struct TableWalk {
+    std::size_t depth = 0;
+    bool longer = false;
+    Key key{};
+    std::size_t keyLength = 0;
+};
+
+TableWalk walkTable(const KeyTable* table, std::string_view bytes) {
+    TableWalk walk;
+    for (std::size_t length = 1; table != nullptr && length <= bytes.size(); ++length) {
+        const KeyTable::Match match = table->match(bytes.substr(0, length));
+        if (match.key == nullptr && !match.longer) {
+            break;
+        }
+        walk.depth = length;
+        walk.longer = match.longer;
+        if (match.key != nullptr) {
+            walk.key = *match.key;
+            walk.keyLength = length;
+        }
+    }
+    return walk;
+}
+
 } // namespace
+
+Decision decide(std::string_view bytes, bool final, const KeyTable* table) {
+    bytes = bytes.substr(0, std::min(bytes.size(), maxKeyLength));
+    const TableWalk walk = walkTable(table, bytes);
+    if (walk.depth > 0 && !walk.longer) {
+        // A key string that no longer one begins with is that key: the
+        // terminal sends nothing more with it, whatever the grammar waits for.
+        return {Decision::Kind::key, walk.key, walk.keyLength};
+    }
+    const bool mouse = table != nullptr && table->mouseReports();
+    Shape shape = shapeOf(bytes, mouse);
+    if (shape.status == Shape::incomplete || walk.depth == bytes.size()) {
+        if (bytes.size() == maxKeyLength && !walk.longer && startsControlString(bytes)) {
+            return {Decision::Kind::openString, keyOf(KeyKind::ignored), maxKeyLength};
+        }
+        if (!final && bytes.size() < maxKeyLength) {
+            return {};
+        }
+        if (shape.status == Shape::incomplete) {
+            // A pause ends it: an ESC alone, or before another ESC, is a lone
+            // Esc; anything else unfinished is dropped, as is a key too long
+            // to hold.
+            const bool loneEsc = at(bytes, 0) == esc && (bytes.size() == 1 || at(bytes, 1) == esc);
+            shape =
+                final && loneEsc ? complete(1, keyOf(KeyKind::removeAll)) : broken(bytes.size());
+        }
+    }
+    if (walk.keyLength > 0 && (shape.status != Shape::complete || shape.length <= walk.keyLength)) {
+        return {Decision::Kind::key, walk.key, walk.keyLength};
+    }
+    return {Decision::Kind::key, shape.key, shape.length};
+}
 
 const KeyTable* KeyDecoder::table() {
     if (!asked_) {
@@ -277,144 +332,83 @@ const KeyTable* KeyDecoder::table() {
     return table_;
 }
 
-void KeyDecoder::feed(char byte, KeyList& out) {
-    replay_[0] = byte;
-    replaySize_ = 1;
-    drain(out);
+std::size_t KeyDecoder::add(std::string_view bytes) {
+    if (begin_ > 0) {
+        std::memmove(bytes_.data(), bytes_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    const std::size_t count = std::min(bytes.size(), capacity - end_);
+    std::memcpy(bytes_.data() + end_, bytes.data(), count);
+    end_ += count;
+    return count;
 }
 
-void KeyDecoder::timeout(KeyList& out) {
-    swallowing_ = false;
-    swallowedEsc_ = false;
-    while (size_ > 0) {
-        settle(out, true);
-        drain(out);
+void KeyDecoder::take(std::size_t count) {
+    begin_ += count;
+    if (begin_ == end_) {
+        begin_ = end_ = 0;
     }
 }
 
-void KeyDecoder::drain(KeyList& out) {
-    while (replaySize_ > 0) {
-        const char byte = replay_[0];
-        std::copy(replay_.begin() + 1, replay_.begin() + static_cast<std::ptrdiff_t>(replaySize_),
-                  replay_.begin());
-        --replaySize_;
-        if (swallowing_) {
-            swallow(byte);
-        } else if (size_ > 0) {
-            pending_[size_++] = byte;
-            step(out);
-        } else {
-            ground(byte, out);
+bool KeyDecoder::passString() {
+    for (std::string_view bytes = held(); !bytes.empty(); bytes = held()) {
+        const unsigned char byte = at(bytes, 0);
+        if (byte == esc) {
+            // ESC backslash ends the string; ESC and anything else is a key of
+            // its own, and ends it too. A pause after it drops it.
+            if (bytes.size() == 1 && !settling_) {
+                return false;
+            }
+            inString_ = false;
+            take(bytes.size() == 1 || at(bytes, 1) == '\\' ? std::min<std::size_t>(2, bytes.size())
+                                                           : 0);
+            return true;
         }
-    }
-}
-
-void KeyDecoder::ground(char byte, KeyList& out) {
-    const auto u = static_cast<unsigned char>(byte);
-    const bool lfAfterCr = afterCr_ && byte == '\n';
-    afterCr_ = false;
-    if (lfAfterCr) {
-        return;
-    }
-    if (u >= 0x20 && u < 0x7F) {
-        out.push(characterKey(byte));
-        return;
-    }
-    if ((u < 0x20 || u == 0x7F) && u != esc) {
-        if (isPlainControl(u)) {
-            out.push(controlKey(u));
-            afterCr_ = byte == '\r';
-            return;
+        if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+            // BEL and ST end it; any other control byte ends it and is a key.
+            inString_ = false;
+            take(byte == 0x07 || byte == 0x9C ? 1 : 0);
+            return true;
         }
-        const KeyTable* keys = table();
-        const KeyTable::Match own = keys != nullptr ? keys->match({&byte, 1}) : KeyTable::Match{};
-        if (!own.longer) {
-            out.push(own.key != nullptr ? *own.key : controlKey(u));
-            return;
+        take(1);
+    }
+    return true;
+}
+
+bool KeyDecoder::next(Key& key) {
+    for (;;) {
+        const std::string_view bytes = held();
+        if (bytes.empty()) {
+            // A pause ends a control string passed over, too.
+            inString_ = inString_ && !settling_;
+            settling_ = false;
+            return false;
         }
-    } else if (u == esc || (u >= 0x80 && u <= 0x9F)) {
-        table();
-    }
-    pending_[0] = byte;
-    size_ = 1;
-    step(out);
-}
-
-void KeyDecoder::step(KeyList& out) {
-    const std::string_view bytes(pending_.data(), size_);
-    const bool mouse = table_ != nullptr && table_->mouseReports();
-    const KeyTable::Match own = table_ != nullptr ? table_->match(bytes) : KeyTable::Match{};
-    const bool longer = own.longer;
-    // A key of the table's that no longer one begins with is that key: the
-    // terminal sends nothing more with it, whatever the grammar would wait for.
-    if (size_ < maxPending &&
-        (longer || (own.key == nullptr && shapeOf(bytes, mouse).status == Shape::incomplete))) {
-        return;
-    }
-    if (size_ == maxPending && !longer && startsControlString(bytes)) {
-        // Too long to hold: the rest of the string goes unread up to its end.
-        size_ = 0;
-        swallowing_ = true;
-        out.push(keyOf(KeyKind::ignored));
-        return;
-    }
-    settle(out, false);
-}
-
-void KeyDecoder::settle(KeyList& out, bool final) {
-    const std::string_view bytes(pending_.data(), size_);
-    const bool mouse = table_ != nullptr && table_->mouseReports();
-    std::size_t tableLength = 0;
-    const Key* tableKey = nullptr;
-    for (std::size_t length = size_; table_ != nullptr && length > 0 && tableKey == nullptr;
-         --length) {
-        tableKey = table_->match(bytes.substr(0, length)).key;
-        tableLength = tableKey != nullptr ? length : 0;
-    }
-    Shape shape = shapeOf(bytes, mouse);
-    if (shape.status == Shape::incomplete) {
-        // A pause ends it: an ESC alone, or before another ESC, is a lone Esc;
-        // anything else unfinished is dropped, as is a key too long to hold.
-        const bool loneEsc = at(bytes, 0) == esc && (size_ == 1 || at(bytes, 1) == esc);
-        shape = final && loneEsc ? complete(1, keyOf(KeyKind::removeAll)) : broken(size_);
-    }
-    std::size_t taken = shape.length;
-    if (tableKey != nullptr && (shape.status != Shape::complete || shape.length <= tableLength)) {
-        out.push(*tableKey);
-        taken = tableLength;
-    } else {
-        out.push(shape.key);
-    }
-    // The rest is read again from the ground up.
-    size_ = 0;
-    unread(bytes.substr(taken));
-}
-
-void KeyDecoder::unread(std::string_view bytes) {
-    char* const begin = replay_.data();
-    std::copy_backward(begin, begin + static_cast<std::ptrdiff_t>(replaySize_),
-                       begin + static_cast<std::ptrdiff_t>(replaySize_ + bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), begin);
-    replaySize_ += bytes.size();
-}
-
-void KeyDecoder::swallow(char byte) {
-    const auto u = static_cast<unsigned char>(byte);
-    if (swallowedEsc_) {
-        // ESC backslash ends the string; ESC and anything else is a key of its own.
-        swallowing_ = false;
-        swallowedEsc_ = false;
-        if (u != '\\') {
-            const std::array<char, 2> escAndByte = {static_cast<char>(esc), byte};
-            unread({escAndByte.data(), escAndByte.size()});
+        if (inString_) {
+            if (!passString()) {
+                return false;
+            }
+            continue;
         }
-    } else if (u == esc) {
-        swallowedEsc_ = true;
-    } else if (u == 0x07 || u == 0x9C) {
-        swallowing_ = false;
-    } else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
-        swallowing_ = false;
-        unread({&byte, 1});
+        const bool lfAfterCr = afterCr_ && bytes[0] == '\n';
+        afterCr_ = false;
+        if (lfAfterCr) {
+            take(1);
+            continue;
+        }
+        if (KeyTable::mayLead(bytes[0])) {
+            table();
+        }
+        const Decision decision = decide(bytes, settling_, table_);
+        if (decision.kind == Decision::Kind::more) {
+            return false;
+        }
+        afterCr_ = decision.length == 1 && bytes[0] == '\r';
+        inString_ = decision.kind == Decision::Kind::openString;
+        take(decision.length);
+        key = decision.key;
+        return true;
     }
 }
 

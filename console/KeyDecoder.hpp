@@ -6,38 +6,35 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace console {
 
-// The keys that one byte, or one timeout, completes: none, one, or several
-// when bytes held back for a longer key turn out to be keys of their own.
-class KeyList {
-  public:
-    static constexpr std::size_t capacity = 40;
+// The longest key held whole: a longer run of bytes that still makes no key
+// is decided at this length.
+inline constexpr std::size_t maxKeyLength = 32;
 
-    void push(const Key& key) {
-        if (count_ < capacity) {
-            keys_[count_++] = key;
-        }
-    }
-    void clear() { count_ = 0; }
-    [[nodiscard]] const Key* begin() const { return keys_.data(); }
-    [[nodiscard]] const Key* end() const { return keys_.data() + count_; }
-    [[nodiscard]] std::size_t size() const { return count_; }
-
-  private:
-    std::array<Key, capacity> keys_{};
-    std::size_t count_ = 0;
+// What the bytes at the front of those not yet taken make.
+struct Decision {
+    enum class Kind : std::uint8_t {
+        more,       // they may still grow into a longer key: wait for more
+        key,        // `key`, whose bytes are the first `length`
+        openString, // the first `length` bytes of a control string too long to
+                    // hold: an ignored key, and the rest of the string goes unread
+    };
+    Kind kind = Kind::more;
+    Key key{};
+    std::size_t length = 0;
 };
 
-// Turns the bytes a terminal sends into keys. Printable text and valid UTF-8
-// become characters, control bytes the editing keys or ignored keys. Bytes that
-// are no valid UTF-8 (overlong forms, UTF-16 surrogates, code points above
+// The key that `bytes` begin with. Printable text and valid UTF-8 are
+// characters, control bytes the editing keys or ignored keys. Bytes that are
+// no valid UTF-8 (overlong forms, UTF-16 surrogates, code points above
 // U+10FFFF, stray continuation bytes, a lead byte cut short) are an ignored
-// key, as a C1 control is. A key string of
-// the terminal's own (its KeyTable) is matched whole, the longest match first;
-// what the table does not list is read by a generic grammar:
+// key, as a C1 control is. A key string of the terminal's own (`table`, or
+// null) is matched whole, the longest match first; what the table does not
+// list is read by a generic grammar:
 //   ESC [ or CSI (0x9B), parameters, intermediates and a final byte, or up to
 //     rxvt's $; ESC [ [ x of the Linux console; ESC [ M and 3 bytes of a mouse
 //     report where the table says so;
@@ -47,46 +44,53 @@ class KeyList {
 //     to ST or BEL;
 //   ESC and any other key is that key with Alt;
 //   a C1 control, raw or as UTF-8, is a control key.
-// Only the editing keys and the keypad do anything; every other key is
-// ignored whole. While the bytes so far may still grow into a longer key the
-// decoder waits; the caller reports a pause with timeout(), which settles
-// them (an ESC alone is a lone Esc). An LF right after a CR belongs to the
-// same Enter.
+// Only the first maxKeyLength bytes count. With `final` no more bytes come:
+// an ESC alone, or before another ESC, is a lone Esc, and anything else
+// unfinished is dropped as one ignored key.
+Decision decide(std::string_view bytes, bool final, const KeyTable* table);
+
+// Turns the bytes a terminal sends into keys, one at a time: it holds the
+// bytes not yet taken, decides at their front, and takes what the key used.
+// A pause ends what waits for more. An LF right after a CR belongs to the
+// same Enter. The rest of a control string too long to hold goes unread up to
+// its end.
 class KeyDecoder {
   public:
     // Gives the terminal's key table, or null where there is none; asked once,
-    // when the first byte comes that a key string may begin with.
+    // when a byte that a key string may begin with first comes to the front.
     using TableLoader = const KeyTable* (*)();
+
+    // Room for bytes not yet taken: a key and as much again.
+    static constexpr std::size_t capacity = 2 * maxKeyLength;
 
     explicit KeyDecoder(TableLoader loader = nullptr) noexcept : loader_(loader) {}
 
-    // Feeds one byte; appends the keys that it completes to `out`.
-    void feed(char byte, KeyList& out);
-    // True while bytes are held back for a key still unfinished.
-    [[nodiscard]] bool pending() const { return size_ > 0 || swallowing_; }
-    // No further byte came in time: settles the bytes held back.
-    void timeout(KeyList& out);
-
-    static constexpr std::size_t maxPending = 32;
+    // Adds bytes that came from the terminal, as many as there is room for;
+    // gives how many it took. There is always room after next() gave false.
+    std::size_t add(std::string_view bytes);
+    // Takes the next key from the bytes held; false while they may still
+    // grow into a longer key, or none are held.
+    bool next(Key& key);
+    // True while bytes held wait for more, or the rest of a control string
+    // is being passed over: a pause of the Esc delay ends it.
+    [[nodiscard]] bool waiting() const { return begin_ < end_ || inString_; }
+    // No byte came within the Esc delay: next() takes the bytes held as the
+    // keys they are now.
+    void pause() { settling_ = true; }
 
   private:
-    void drain(KeyList& out);
-    void ground(char byte, KeyList& out);
-    void step(KeyList& out);
-    void settle(KeyList& out, bool final);
-    void swallow(char byte);
-    // Puts bytes back in front of those still to read.
-    void unread(std::string_view bytes);
+    [[nodiscard]] std::string_view held() const { return {bytes_.data() + begin_, end_ - begin_}; }
+    void take(std::size_t count);
+    // Passes over the rest of a control string; false while it goes on.
+    bool passString();
     const KeyTable* table();
 
-    std::array<char, maxPending> pending_{};
-    std::size_t size_ = 0;
-    // Bytes still to read: the one fed, and those that a settled key left over.
-    std::array<char, 2 * maxPending> replay_{};
-    std::size_t replaySize_ = 0;
+    std::array<char, capacity> bytes_{};
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool settling_ = false;
     bool afterCr_ = false;
-    bool swallowing_ = false;
-    bool swallowedEsc_ = false;
+    bool inString_ = false;
     TableLoader loader_;
     const KeyTable* table_ = nullptr;
     bool asked_ = false;

@@ -10,13 +10,6 @@ namespace {
 constexpr char esc = '\x1b';
 constexpr char ss3 = '\x8f';
 
-// Bytes whose meaning no terminal's key string may take over: the line ends,
-// the Backspaces and the break.
-bool leadsNoKeyString(unsigned char byte) {
-    return (byte >= 0x20 && byte <= 0x7E) || byte >= 0xA0 || byte == '\r' || byte == '\n' ||
-           byte == 0x08 || byte == 0x7F || byte == 0x03;
-}
-
 bool isEditingKey(unsigned char byte) {
     return byte == 0x01 || byte == 0x04 || byte == 0x06 || byte == 0x13;
 }
@@ -38,6 +31,14 @@ Key meaningOf(std::string_view name, std::string_view bytes) {
 
 } // namespace
 
+bool KeyTable::mayLead(char byte) {
+    // Bytes whose meaning no terminal's key string may take over: text, the
+    // line ends, the Backspaces and the break.
+    const auto u = static_cast<unsigned char>(byte);
+    return !((u >= 0x20 && u <= 0x7E) || u >= 0xA0 || u == '\r' || u == '\n' || u == 0x08 ||
+             u == 0x7F || u == 0x03);
+}
+
 const Key* keypadKey(char final) {
     static constexpr std::string_view finals = "pqrstuvwxyklmnjoXM";
     static constexpr std::string_view typed = "0123456789+,-.*/=";
@@ -58,8 +59,7 @@ void KeyTable::add(std::string_view name, std::string_view bytes) {
         mouseReports_ = bytes == "\x1b[M" || bytes == "\x9bM";
         return;
     }
-    if (bytes.empty() || bytes.size() > maxKeyLength ||
-        leadsNoKeyString(static_cast<unsigned char>(bytes[0])) ||
+    if (bytes.empty() || bytes.size() > maxKeyLength || !mayLead(bytes[0]) ||
         (bytes.size() == 1 && isEditingKey(static_cast<unsigned char>(bytes[0]))) ||
         count_ == maxKeys || bytes.size() > maxBytes - used_) {
         return;

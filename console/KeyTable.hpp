@@ -25,6 +25,10 @@ class KeyTable {
         bool longer = false;      // true when a longer key string begins with the bytes
     };
 
+    // True for a byte that a key string may begin with: ESC, a C1 control,
+    // or a C0 control other than CR, LF, BS and Ctrl-C (nor DEL).
+    static bool mayLead(char byte);
+
     // Adds the terminfo capability `name` with the string `bytes`. Strings that
     // a key decoder reads as keys of their own are left out: those that begin
     // with a printable byte, a byte above the C1 controls, CR, LF, BS, DEL or

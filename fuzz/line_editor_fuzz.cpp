@@ -84,15 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte picks a terminal with or without a key table.
     console::KeyDecoder decoder(size > 0 && (data[0] & 1U) != 0 ? fuzzTable : nullptr);
     console::LineEditor editor;
-    console::KeyList keys;
     for (std::size_t i = 0; i < size; ++i) {
-        keys.clear();
         if (data[i] == 0xFF) {
-            decoder.timeout(keys);
+            decoder.pause();
         } else {
-            decoder.feed(static_cast<char>(data[i]), keys);
+            decoder.add({reinterpret_cast<const char*>(data + i), 1});
         }
-        for (const console::Key& key : keys) {
+        console::Key key;
+        while (decoder.next(key)) {
             console::LineEditor::Echo echo;
             const bool done = editor.apply(key, echo);
             require(editor.length() <= console::LineEditor::maxChars);

@@ -28,13 +28,13 @@ struct Keyboard {
     // Types `keys`; a pause byte stands for a pause between keys.
     Keyboard& type(std::string_view keys) {
         for (const char byte : keys) {
-            console::KeyList decoded;
             if (byte == pause) {
-                decoder.timeout(decoded);
+                decoder.pause();
             } else {
-                decoder.feed(byte, decoded);
+                decoder.add({&byte, 1});
             }
-            for (const console::Key& key : decoded) {
+            console::Key key;
+            while (decoder.next(key)) {
                 console::LineEditor::Echo out;
                 const bool done = editor.apply(key, out);
                 echo.append(out.view());
@@ -203,10 +203,10 @@ TEST(KeyDecoder, AnLfRightAfterACrBelongsToTheSameEnter) {
 TEST(KeyDecoder, CtrlCIsTheBreakAndNoEditOfTheLine) {
     // Where the terminal sends no signal for it, Ctrl-C comes as a key.
     console::KeyDecoder decoder;
-    console::KeyList keys;
-    decoder.feed('\x03', keys);
-    ASSERT_EQ(keys.size(), 1U);
-    EXPECT_EQ(keys.begin()->kind, KeyKind::breakRequest);
+    console::Key key;
+    decoder.add("\x03");
+    ASSERT_TRUE(decoder.next(key));
+    EXPECT_EQ(key.kind, KeyKind::breakRequest);
     Keyboard keyboard;
     keyboard.type("12\x03"
                   "3\r");
@@ -216,20 +216,104 @@ TEST(KeyDecoder, CtrlCIsTheBreakAndNoEditOfTheLine) {
 
 TEST(KeyDecoder, WaitsForMoreOnlyInsideAnUnfinishedKey) {
     console::KeyDecoder decoder;
-    console::KeyList keys;
+    console::Key key;
     for (const char byte : std::string_view("\x1b[1")) {
-        decoder.feed(byte, keys);
-        EXPECT_TRUE(decoder.pending());
+        decoder.add({&byte, 1});
+        EXPECT_FALSE(decoder.next(key));
+        EXPECT_TRUE(decoder.waiting());
     }
-    decoder.timeout(keys);
-    EXPECT_FALSE(decoder.pending());
-    ASSERT_EQ(keys.size(), 1U);
-    EXPECT_EQ(keys.begin()->kind, KeyKind::ignored)
-        << "a cut-off sequence is dropped, not a lone Esc";
-    keys.clear();
-    decoder.feed('5', keys);
-    ASSERT_EQ(keys.size(), 1U);
-    EXPECT_EQ(keys.begin()->text(), "5");
+    decoder.pause();
+    ASSERT_TRUE(decoder.next(key));
+    EXPECT_EQ(key.kind, KeyKind::ignored) << "a cut-off sequence is dropped, not a lone Esc";
+    EXPECT_FALSE(decoder.next(key));
+    EXPECT_FALSE(decoder.waiting());
+    decoder.add("5");
+    ASSERT_TRUE(decoder.next(key));
+    EXPECT_EQ(key.text(), "5");
+}
+
+const console::KeyTable* sampleTable();
+
+// The keys a stream of bytes gives, added in chunks of `chunk` bytes with
+// the keys taken after each, and a pause at the end.
+std::vector<console::Key> keysOf(std::string_view stream, std::size_t chunk,
+                                 console::KeyDecoder::TableLoader table = nullptr) {
+    console::KeyDecoder decoder(table);
+    std::vector<console::Key> keys;
+    console::Key key;
+    while (!stream.empty()) {
+        const std::size_t taken = decoder.add(stream.substr(0, chunk));
+        stream.remove_prefix(taken);
+        while (decoder.next(key)) {
+            keys.push_back(key);
+        }
+    }
+    decoder.pause();
+    while (decoder.next(key)) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+TEST(KeyDecoder, GivesTheSameKeysHoweverTheBytesArrive) {
+    const std::string streams[] = {
+        "1\x1b[A\x1b\x1b[1;5C\xc3\xa9\x1bOq\r\n\r2",
+        "\x1b]0;" + std::string(100, 't') + "\x07" + "3\x1b]" + std::string(50, 'u') + "\x1b\\4",
+        "\x1bP" + std::string(40, 'd') + "\x1b" + "x5\x9b" + "15~\x8fy\xe0\x9b\x80",
+        "\x1b[" + std::string(40, '1') + "A6\x1b",
+    };
+    for (const std::string& stream : streams) {
+        for (const auto table : {static_cast<console::KeyDecoder::TableLoader>(nullptr),
+                                 static_cast<console::KeyDecoder::TableLoader>(sampleTable)}) {
+            const std::vector<console::Key> whole = keysOf(stream, stream.size(), table);
+            for (std::size_t chunk = 1; chunk < 8; ++chunk) {
+                EXPECT_EQ(keysOf(stream, chunk, table), whole)
+                    << testing_support::escaped(stream) << " in chunks of " << chunk;
+            }
+        }
+    }
+}
+
+struct DecideCase {
+    const char* name;
+    std::string bytes;
+    bool final;
+    console::Decision decision;
+};
+
+TEST(Decide, TakesTheKeyAtTheFrontOrWaitsForMore) {
+    using console::Decision;
+    const auto taken = [](console::Key key, std::size_t length) {
+        return Decision{Decision::Kind::key, key, length};
+    };
+    const console::Key ignored = console::keyOf(KeyKind::ignored);
+    const console::Key esc = console::keyOf(KeyKind::removeAll);
+    const DecideCase cases[] = {
+        {"a character", "ab", false, taken(console::characterKey('a'), 1)},
+        {"a lone ESC waits", "\x1b", false, {}},
+        {"and is Esc after a pause", "\x1b", true, taken(esc, 1)},
+        {"the first of two ESCs is lone", "\x1b\x1b", true, taken(esc, 1)},
+        {"a sequence cut short waits", "\x1b[1", false, {}},
+        {"and is dropped after a pause", "\x1b[1", true, taken(ignored, 3)},
+        {"an arrow, and what follows stays", "\x1b[A5", false, taken(ignored, 3)},
+        {"a sequence broken by a control byte", "\x1b[1\r", false, taken(ignored, 3)},
+        {"a lead byte of UTF-8 waits", "\xc3", false, {}},
+        {"a character of UTF-8", "\xc3\xa9x", false,
+         taken({KeyKind::character, {'\xc3', '\xa9'}, 2}, 2)},
+        {"CR alone", "\r\n", false, taken(console::keyOf(KeyKind::enter), 1)},
+        {"only the bytes held whole count", "\x1b[" + std::string(40, '1'), false,
+         taken(ignored, console::maxKeyLength)},
+        {"a control string too long to hold",
+         "\x1b]" + std::string(40, 't'),
+         false,
+         {Decision::Kind::openString, ignored, console::maxKeyLength}},
+    };
+    for (const DecideCase& c : cases) {
+        const console::Decision decision = console::decide(c.bytes, c.final, nullptr);
+        EXPECT_EQ(decision.kind, c.decision.kind) << c.name;
+        EXPECT_EQ(decision.key, c.decision.key) << c.name;
+        EXPECT_EQ(decision.length, c.decision.length) << c.name;
+    }
 }
 
 struct ShapeCase {
@@ -302,7 +386,9 @@ TEST(GenericKeys, AControlStringEndsAtItsTerminatorOrAtAControlByte) {
     keyboard.type("1\x1b]0;" + title + "\x07" + "2\r");
     keyboard.type("3\x1b]0;" + title + "\x1b\\" + "4\r");
     keyboard.type("5\x1b]0;unended\r");
-    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"12\r\n", "34\r\n", "5\r\n"}));
+    // One that ends right at the length held whole is no longer one.
+    keyboard.type("6\x1b]" + std::string(console::maxKeyLength - 3, 't') + "\x07" + "7\r");
+    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"12\r\n", "34\r\n", "5\r\n", "67\r\n"}));
 }
 
 const console::KeyTable* sampleTable() {

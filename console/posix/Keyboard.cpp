@@ -15,25 +15,20 @@ namespace {
 constexpr int escapeDelayMs = 100;
 
 KeyDecoder decoder(posix::terminalKeyTable);
-KeyList decoded;
-std::size_t nextDecoded = 0;
 
 } // namespace
 
 Status readKey(Key& key) {
     for (;;) {
-        if (nextDecoded < decoded.size()) {
-            key = decoded.begin()[nextDecoded++];
+        if (decoder.next(key)) {
             return Status::done;
         }
-        decoded.clear();
-        nextDecoded = 0;
-        const auto wait = posix::waitReadable(decoder.pending() ? escapeDelayMs : -1);
+        const auto wait = posix::waitReadable(decoder.waiting() ? escapeDelayMs : -1);
         if (wait == posix::Wait::event) {
             return Status::interrupted;
         }
         if (wait == posix::Wait::timeout) {
-            decoder.timeout(decoded);
+            decoder.pause();
             continue;
         }
         // One byte at a time, so that what follows the last line the game
@@ -41,7 +36,7 @@ Status readKey(Key& key) {
         char byte = 0;
         const auto count = ::read(STDIN_FILENO, &byte, 1);
         if (count == 1) {
-            decoder.feed(byte, decoded);
+            decoder.add({&byte, 1});
         } else if (count == 0 || errno == EIO) {
             // The game's modes have no end-of-file key: the terminal is gone.
             posix::hangUp();
