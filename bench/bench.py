@@ -38,11 +38,16 @@ import termios
 import time
 
 TICKET = b"1 2 3 4 5 6\n"
-# The same ticket typed in a terminal, and one with an arrow key in it, and a
-# longer one for the cost of each further key.
+# The same ticket typed in a terminal, and one with an arrow key in it, a
+# longer one for the cost of each further key, and one with more arrows for
+# the cost of each arrow after the first.
 TERMINAL_TICKET = b"1 2 3 4 5 6\r"
 ARROW_TICKET = b"1 2 3\x1b[A 4 5 6\r"
 LONGER_TICKET = b"11 22 33\x1b[A 44 15 16\r"
+MORE_ARROWS = 10
+ARROWS_TICKET = b"1 2 3" + b"\x1b[A" * (1 + MORE_ARROWS) + b" 4 5 6\r"
+# The most instructions that each arrow after the first may cost.
+ARROW_LIMIT = 2000
 LINE_BYTES = 64 << 20
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 TERM = "xterm-256color"
@@ -631,6 +636,15 @@ def main():
 
         table.ratio("system calls per typed key", "calls/key", per_key, zantil, terminal_floor,
                     1.25)
+
+        def per_arrow(program):
+            return (terminal_instructions(program, ARROWS_TICKET, work) -
+                    terminal_instructions(program, ARROW_TICKET, work)) / MORE_ARROWS
+
+        arrow = measured(per_arrow, zantil)
+        table.add("instructions, each arrow key after the first", "", per_arrow, arrow,
+                  measured(per_arrow, terminal_floor), f"<= {ARROW_LIMIT:,}",
+                  arrow <= ARROW_LIMIT)
 
         wait_ms = measured(wait_cpu_ms, zantil)
         table.add("CPU in a 2 s final wait", "ms", wait_cpu_ms, wait_ms, 0, "0", wait_ms == 0)

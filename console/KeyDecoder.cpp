@@ -6,6 +6,8 @@
 
 namespace console {
 
+static_assert(KeyTable::maxKeyLength < maxKeyLength, "every key string is held whole");
+
 namespace {
 
 constexpr unsigned char esc = 0x1B;
@@ -263,38 +265,11 @@ bool startsControlString(std::string_view bytes) {
     return lead == 0x90 || lead == 0x98 || lead == 0x9D || lead == 0x9E || lead == 0x9F;
 }
 
-// What the key table holds along the bytes: how far they lead into its key
-// strings, whether a longer string goes on from there, and the longest key
-// string that the bytes begin with.
-struct TableWalk {
-    std::size_t depth = 0;
-    bool longer = false;
-    Key key{};
-    std::size_t keyLength = 0;
-};
-
-TableWalk walkTable(const KeyTable* table, std::string_view bytes) {
-    TableWalk walk;
-    for (std::size_t length = 1; table != nullptr && length <= bytes.size(); ++length) {
-        const KeyTable::Match match = table->match(bytes.substr(0, length));
-        if (match.key == nullptr && !match.longer) {
-            break;
-        }
-        walk.depth = length;
-        walk.longer = match.longer;
-        if (match.key != nullptr) {
-            walk.key = *match.key;
-            walk.keyLength = length;
-        }
-    }
-    return walk;
-}
-
 } // namespace
 
 Decision decide(std::string_view bytes, bool final, const KeyTable* table) {
     bytes = bytes.substr(0, std::min(bytes.size(), maxKeyLength));
-    const TableWalk walk = walkTable(table, bytes);
+    const KeyTable::Match walk = table != nullptr ? table->match(bytes) : KeyTable::Match{};
     if (walk.depth > 0 && !walk.longer) {
         // A key string that no longer one begins with is that key: the
         // terminal sends nothing more with it, whatever the grammar waits for.
@@ -303,7 +278,8 @@ Decision decide(std::string_view bytes, bool final, const KeyTable* table) {
     const bool mouse = table != nullptr && table->mouseReports();
     Shape shape = shapeOf(bytes, mouse);
     if (shape.status == Shape::incomplete || walk.depth == bytes.size()) {
-        if (bytes.size() == maxKeyLength && !walk.longer && startsControlString(bytes)) {
+        // No key string is as long: the table waits for no more.
+        if (bytes.size() == maxKeyLength && startsControlString(bytes)) {
             return {Decision::Kind::openString, keyOf(KeyKind::ignored), maxKeyLength};
         }
         if (!final && bytes.size() < maxKeyLength) {

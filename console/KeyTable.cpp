@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "console/KeyTable.hpp"
 
-#include <cstring>
-
 namespace console {
 
 namespace {
@@ -60,40 +58,64 @@ void KeyTable::add(std::string_view name, std::string_view bytes) {
         return;
     }
     if (bytes.empty() || bytes.size() > maxKeyLength || !mayLead(bytes[0]) ||
-        (bytes.size() == 1 && isEditingKey(static_cast<unsigned char>(bytes[0]))) ||
-        count_ == maxKeys || bytes.size() > maxBytes - used_) {
+        (bytes.size() == 1 && isEditingKey(static_cast<unsigned char>(bytes[0])))) {
         return;
     }
-    std::memcpy(bytes_.data() + used_, bytes.data(), bytes.size());
-    entries_[count_++] = Entry{static_cast<std::uint16_t>(used_),
-                               static_cast<std::uint8_t>(bytes.size()), meaningOf(name, bytes)};
-    used_ += bytes.size();
+    // The starts that the table holds already, and room for the others.
+    std::uint16_t node = 0;
+    std::size_t held = 0;
+    while (held < bytes.size()) {
+        const std::uint16_t child = childOf(node, bytes[held]);
+        if (child == 0) {
+            break;
+        }
+        node = child;
+        ++held;
+    }
+    if (bytes.size() - held > maxNodes - count_) {
+        return;
+    }
+    for (; held < bytes.size(); ++held) {
+        Node& added = nodes_[count_];
+        added.byte = bytes[held];
+        added.next = nodes_[node].child;
+        nodes_[node].child = static_cast<std::uint16_t>(count_);
+        node = static_cast<std::uint16_t>(count_++);
+    }
+    Node& end = nodes_[node];
+    if (!end.ends || end.kind == KeyKind::ignored) {
+        const Key key = meaningOf(name, bytes);
+        end.ends = true;
+        end.kind = key.kind;
+        end.typed = key.size > 0 ? key.bytes[0] : '\0';
+    }
+}
+
+std::uint16_t KeyTable::childOf(std::uint16_t node, char byte) const {
+    std::uint16_t child = nodes_[node].child;
+    while (child != 0 && nodes_[child].byte != byte) {
+        child = nodes_[child].next;
+    }
+    return child;
 }
 
 KeyTable::Match KeyTable::match(std::string_view bytes) const {
-    // A terminal has a few hundred key strings at most, and a lookup is made
-    // only for the bytes of an escape sequence: a plain scan costs less than
-    // keeping them sorted.
     Match found;
-    for (std::size_t i = 0; i < count_; ++i) {
-        const Entry& entry = entries_[i];
-        if (entry.length < bytes.size()) {
-            continue;
+    std::uint16_t node = 0;
+    for (const char byte : bytes) {
+        const std::uint16_t child = childOf(node, byte);
+        if (child == 0) {
+            break;
         }
-        std::size_t same = 0;
-        while (same < bytes.size() && bytes_[entry.offset + same] == bytes[same]) {
-            ++same;
-        }
-        if (same < bytes.size()) {
-            continue;
-        }
-        if (entry.length > bytes.size()) {
-            found.longer = true;
-        } else if (found.key == nullptr || found.key->kind == KeyKind::ignored) {
-            // Under several names, the one that does something counts.
-            found.key = &entry.key;
+        node = child;
+        ++found.depth;
+        const Node& at = nodes_[node];
+        if (at.ends) {
+            found.key = at.kind == KeyKind::character ? characterKey(at.typed) : keyOf(at.kind);
+            found.keyLength = found.depth;
         }
     }
+    found.longer = found.depth > 0 && nodes_[node].child != 0;
     return found;
 }
 

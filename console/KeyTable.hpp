@@ -5,24 +5,30 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace console {
 
 // The key strings of one terminal, as its terminfo entry records them, with
 // what each does: the entry's Backspace and Enter, a keypad character, or an
-// extended key that is ignored whole. Fixed in size; nothing is allocated.
+// extended key that is ignored whole. They are held as a trie: a node for
+// each start of a key string, in a pool of fixed size; nothing is allocated.
 class KeyTable {
   public:
-    static constexpr std::size_t maxKeys = 512;
-    static constexpr std::size_t maxBytes = 4096;
+    // Room for the starts of all key strings: the terminals known need a
+    // few hundred. Strings that find no room are left out.
+    static constexpr std::size_t maxNodes = 1024;
     // Longer strings are no keys of any terminal known; they are left out.
     static constexpr std::size_t maxKeyLength = 16;
 
-    // What a run of bytes is to the table.
+    // What the table holds along a run of bytes.
     struct Match {
-        const Key* key = nullptr; // the key whose string the bytes are, if any
-        bool longer = false;      // true when a longer key string begins with the bytes
+        std::size_t depth = 0;     // how many of the bytes begin a key string
+        bool longer = false;       // true when a key string goes on from those: where
+                                   // they are all the bytes, a longer key may still come
+        Key key{};                 // the longest key string that the bytes begin with,
+        std::size_t keyLength = 0; // and its length; 0 where they begin none
     };
 
     // True for a byte that a key string may begin with: ESC, a C1 control,
@@ -32,27 +38,35 @@ class KeyTable {
     // Adds the terminfo capability `name` with the string `bytes`. Strings that
     // a key decoder reads as keys of their own are left out: those that begin
     // with a printable byte, a byte above the C1 controls, CR, LF, BS, DEL or
-    // Ctrl-C, and single bytes that are editing keys. A mouse prefix `kmous`
-    // is no key; it only tells whether mouse reports are ESC [ M and 3 bytes.
+    // Ctrl-C, and single bytes that are editing keys. Where several names
+    // share a string, the first that does something counts. A mouse prefix
+    // `kmous` is no key; it only tells whether mouse reports are ESC [ M and
+    // 3 bytes.
     void add(std::string_view name, std::string_view bytes);
 
-    // The key whose string `bytes` is, preferring one that does something
-    // where several names share the string, and whether a longer key string
-    // begins with `bytes`.
+    // Walks `bytes` into the key strings, once.
     [[nodiscard]] Match match(std::string_view bytes) const;
     // True when ESC [ M (or CSI M) starts a mouse report of 3 more bytes.
     [[nodiscard]] bool mouseReports() const { return mouseReports_; }
 
   private:
-    struct Entry {
-        std::uint16_t offset;
-        std::uint8_t length;
-        Key key;
+    // One start of a key string: its last byte, what the key string that
+    // ends here does (a kind and, for a keypad key, its character), and the
+    // links to its first longer start and to the next start of its length
+    // that shares all bytes but the last. Link 0, the root, is no link.
+    struct Node {
+        char byte = 0;
+        bool ends = false;
+        KeyKind kind = KeyKind::ignored;
+        char typed = 0;
+        std::uint16_t child = 0;
+        std::uint16_t next = 0;
     };
-    std::array<Entry, maxKeys> entries_{};
-    std::array<char, maxBytes> bytes_{};
-    std::size_t count_ = 0;
-    std::size_t used_ = 0;
+
+    [[nodiscard]] std::uint16_t childOf(std::uint16_t node, char byte) const;
+
+    std::array<Node, maxNodes> nodes_{};
+    std::size_t count_ = 1;
     bool mouseReports_ = false;
 };
 
