@@ -54,13 +54,13 @@ std::size_t TerminalKeyboard::fetch(char* into, std::size_t room) {
         if (status == platform::Status::failed) {
             readFailed();
         }
-        if (key.kind == KeyKind::breakRequest) {
+        echo.clear();
+        const LineEditor::Outcome outcome = editor_.apply(key, echo);
+        if (outcome == LineEditor::Outcome::breakRun) {
             breakRun();
         }
-        echo.clear();
-        const bool done = editor_.apply(key, echo);
         platform::writeEcho(echo.view());
-        if (done) {
+        if (outcome == LineEditor::Outcome::ended) {
             const std::string_view line = editor_.line();
             const std::size_t count = line.size() < room ? line.size() : room;
             line.copy(into, count);

@@ -12,28 +12,6 @@ namespace {
 
 constexpr unsigned char esc = 0x1B;
 
-Key controlKey(unsigned char byte) {
-    switch (byte) {
-    case '\r':
-    case '\n':
-        return keyOf(KeyKind::enter);
-    case 0x08:
-    case 0x7F:
-    case 0x13:
-        return keyOf(KeyKind::removeLast);
-    case 0x01:
-        return keyOf(KeyKind::removeAll);
-    case 0x04:
-        return keyOf(KeyKind::recallOne);
-    case 0x06:
-        return keyOf(KeyKind::recallAll);
-    case 0x03:
-        return keyOf(KeyKind::breakRequest);
-    default:
-        return keyOf(KeyKind::ignored);
-    }
-}
-
 // What the generic grammar makes of bytes that begin with a lead byte.
 struct Shape {
     enum Status { incomplete, complete, broken };
@@ -225,7 +203,7 @@ Shape plainShapeOf(std::string_view bytes, bool mouse) {
         return utf8Character(bytes, mouse);
     }
     if (lead != esc) {
-        return complete(1, lead < 0x20 || lead == 0x7F ? controlKey(lead)
+        return complete(1, lead < 0x20 || lead == 0x7F ? keyOfControlByte(static_cast<char>(lead))
                                                        : characterKey(static_cast<char>(lead)));
     }
     if (bytes.size() == 1) {
@@ -290,8 +268,7 @@ Decision decide(std::string_view bytes, bool final, const KeyTable* table) {
             // Esc; anything else unfinished is dropped, as is a key too long
             // to hold.
             const bool loneEsc = at(bytes, 0) == esc && (bytes.size() == 1 || at(bytes, 1) == esc);
-            shape =
-                final && loneEsc ? complete(1, keyOf(KeyKind::removeAll)) : broken(bytes.size());
+            shape = final && loneEsc ? complete(1, keyOf(KeyKind::escape)) : broken(bytes.size());
         }
     }
     if (walk.keyLength > 0 && (shape.status != Shape::complete || shape.length <= walk.keyLength)) {

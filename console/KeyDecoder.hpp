@@ -29,7 +29,8 @@ struct Decision {
 };
 
 // The key that `bytes` begin with. Printable text and valid UTF-8 are
-// characters, control bytes the editing keys or ignored keys. Bytes that are
+// characters, a C0 control byte or DEL is the key that it is on its own
+// (keyOfControlByte). Bytes that are
 // no valid UTF-8 (overlong forms, UTF-16 surrogates, code points above
 // U+10FFFF, stray continuation bytes, a lead byte cut short) are an ignored
 // key, as a C1 control is. A key string of the terminal's own (`table`, or
@@ -43,7 +44,7 @@ struct Decision {
 //   control strings (ESC P, ESC ], ESC _, ESC ^, ESC X and their C1 forms) up
 //     to ST or BEL;
 //   ESC and any other key is that key with Alt;
-//   a C1 control, raw or as UTF-8, is a control key.
+//   a C1 control, raw or as UTF-8, is an ignored key.
 // Only the first maxKeyLength bytes count. With `final` no more bytes come:
 // an ESC alone, or before another ESC, is a lone Esc, and anything else
 // unfinished is dropped as one ignored key.

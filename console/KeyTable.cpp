@@ -8,13 +8,9 @@ namespace {
 constexpr char esc = '\x1b';
 constexpr char ss3 = '\x8f';
 
-bool isEditingKey(unsigned char byte) {
-    return byte == 0x01 || byte == 0x04 || byte == 0x06 || byte == 0x13;
-}
-
 Key meaningOf(std::string_view name, std::string_view bytes) {
     if (name == "kbs") {
-        return keyOf(KeyKind::removeLast);
+        return keyOf(KeyKind::backspace);
     }
     if (name == "kent") {
         return keyOf(KeyKind::enter);
@@ -31,10 +27,11 @@ Key meaningOf(std::string_view name, std::string_view bytes) {
 
 bool KeyTable::mayLead(char byte) {
     // Bytes whose meaning no terminal's key string may take over: text, the
-    // line ends, the Backspaces and the break.
+    // line ends, the Backspaces, and Ctrl-C, which the terminal itself sends
+    // as its interrupt.
     const auto u = static_cast<unsigned char>(byte);
-    return !((u >= 0x20 && u <= 0x7E) || u >= 0xA0 || u == '\r' || u == '\n' || u == 0x08 ||
-             u == 0x7F || u == 0x03);
+    return !((u >= 0x20 && u <= 0x7E) || u >= 0xA0 || byte == '\r' || byte == '\n' ||
+             byte == '\b' || u == 0x7F || byte == controlByte('C'));
 }
 
 const Key* keypadKey(char final) {
@@ -57,8 +54,13 @@ void KeyTable::add(std::string_view name, std::string_view bytes) {
         mouseReports_ = bytes == "\x1b[M" || bytes == "\x9bM";
         return;
     }
-    if (bytes.empty() || bytes.size() > maxKeyLength || !mayLead(bytes[0]) ||
-        (bytes.size() == 1 && isEditingKey(static_cast<unsigned char>(bytes[0])))) {
+    if (bytes.empty() || bytes.size() > maxKeyLength || !mayLead(bytes[0])) {
+        return;
+    }
+    // One control byte is a key of its own already: the entry can only make
+    // it its Backspace or Enter.
+    const Key key = meaningOf(name, bytes);
+    if (bytes.size() == 1 && key.kind == KeyKind::ignored) {
         return;
     }
     // The starts that the table holds already, and room for the others.
@@ -84,7 +86,6 @@ void KeyTable::add(std::string_view name, std::string_view bytes) {
     }
     Node& end = nodes_[node];
     if (!end.ends || end.kind == KeyKind::ignored) {
-        const Key key = meaningOf(name, bytes);
         end.ends = true;
         end.kind = key.kind;
         end.typed = key.size > 0 ? key.bytes[0] : '\0';

@@ -38,7 +38,8 @@ class KeyTable {
     // Adds the terminfo capability `name` with the string `bytes`. Strings that
     // a key decoder reads as keys of their own are left out: those that begin
     // with a printable byte, a byte above the C1 controls, CR, LF, BS, DEL or
-    // Ctrl-C, and single bytes that are editing keys. Where several names
+    // Ctrl-C, and single control bytes other than the entry's Backspace and
+    // Enter, which are keys of their own already. Where several names
     // share a string, the first that does something counts. A mouse prefix
     // `kmous` is no key; it only tells whether mouse reports are ESC [ M and
     // 3 bytes.

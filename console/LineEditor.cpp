@@ -2,8 +2,49 @@
 #include "console/LineEditor.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace console {
+
+namespace {
+
+enum class Edit : std::uint8_t {
+    none,
+    removeLast,
+    removeAll,
+    recallOne,
+    recallAll,
+    endLine,
+    breakRun
+};
+
+struct Binding {
+    Key key;
+    Edit edit;
+};
+
+constexpr std::array<Binding, 8> bindings = {{
+    {keyOf(KeyKind::backspace), Edit::removeLast},
+    {ctrl('S'), Edit::removeLast},
+    {keyOf(KeyKind::escape), Edit::removeAll},
+    {ctrl('A'), Edit::removeAll},
+    {ctrl('D'), Edit::recallOne},
+    {ctrl('F'), Edit::recallAll},
+    {keyOf(KeyKind::enter), Edit::endLine},
+    {ctrl('C'), Edit::breakRun},
+}};
+
+Edit editOf(const Key& key) {
+    for (const Binding& binding : bindings) {
+        if (binding.key == key) {
+            return binding.edit;
+        }
+    }
+    return Edit::none;
+}
+
+} // namespace
 
 void LineEditor::startLine() {
     recallEnd_ = length_;
@@ -11,38 +52,40 @@ void LineEditor::startLine() {
     line_.clear();
 }
 
-bool LineEditor::apply(const Key& key, Echo& echo) {
-    switch (key.kind) {
-    case KeyKind::character:
+LineEditor::Outcome LineEditor::apply(const Key& key, Echo& echo) {
+    if (key.kind == KeyKind::character) {
         if (length_ < maxChars) {
             put(key, echo);
         }
-        break;
-    case KeyKind::removeLast:
+        return Outcome::edited;
+    }
+    switch (editOf(key)) {
+    case Edit::removeLast:
         remove(1, echo);
         break;
-    case KeyKind::removeAll:
+    case Edit::removeAll:
         remove(length_, echo);
         break;
-    case KeyKind::recallOne:
+    case Edit::recallOne:
         recall(1, echo);
         break;
-    case KeyKind::recallAll:
+    case Edit::recallAll:
         recall(maxChars, echo);
         break;
-    case KeyKind::enter:
+    case Edit::endLine:
         line_.clear();
         for (std::size_t i = 0; i < length_; ++i) {
             line_.append(chars_[i].text());
         }
         line_.append("\r\n");
         echo.append("\r\n");
-        return true;
-    case KeyKind::ignored:
-    case KeyKind::breakRequest:
+        return Outcome::ended;
+    case Edit::breakRun:
+        return Outcome::breakRun;
+    case Edit::none:
         break;
     }
-    return false;
+    return Outcome::edited;
 }
 
 void LineEditor::put(const Key& key, Echo& echo) {

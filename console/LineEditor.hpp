@@ -10,8 +10,12 @@
 
 namespace console {
 
-// The keyboard line editor. The buffer keeps the text of the previous line
-// and of characters just removed, so that Ctrl-D and Ctrl-F can bring it back.
+// The keyboard line editor, and the one place that says what each key does:
+// a character types itself; Backspace and Ctrl-S remove the last character,
+// Esc and Ctrl-A all of them; Ctrl-D brings back one character, Ctrl-F all
+// it can; Enter ends the line; Ctrl-C is the break; any other key does
+// nothing. The buffer keeps the text of the previous line and of characters
+// just removed, so that Ctrl-D and Ctrl-F can bring it back.
 class LineEditor {
   public:
     static constexpr std::size_t maxChars = 126;
@@ -23,11 +27,17 @@ class LineEditor {
     // Begins a new line at position 0; the text of the one before stays
     // in the buffer for recall, up to where that line ended.
     void startLine();
+    // What a key did to the line.
+    enum class Outcome : std::uint8_t {
+        edited,   // whatever it did, or nothing; the line goes on
+        ended,    // Enter: the line is finished
+        breakRun, // the break, which the caller honours; the line is left alone
+    };
+
     // Applies one key to the line and appends to `echo` what shows the edit
-    // on screen. Gives true when the key was Enter and so ended the line. A
-    // break is the caller's; it leaves the line alone.
-    bool apply(const Key& key, Echo& echo);
-    // The finished line followed by CR LF, once apply() gave true.
+    // on screen.
+    Outcome apply(const Key& key, Echo& echo);
+    // The finished line followed by CR LF, once apply() ended it.
     [[nodiscard]] std::string_view line() const { return line_.view(); }
     // Characters on the line now.
     [[nodiscard]] std::size_t length() const { return length_; }

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         console::Key key;
         while (decoder.next(key)) {
             console::LineEditor::Echo echo;
-            const bool done = editor.apply(key, echo);
+            const bool done = editor.apply(key, echo) == console::LineEditor::Outcome::ended;
             require(editor.length() <= console::LineEditor::maxChars);
             // The echo is text, blanks, backspaces and line ends.
             std::string text;

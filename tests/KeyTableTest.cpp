@@ -41,7 +41,7 @@ TEST(KeyTable, OneWalkFindsTheLongestKeyAndWhetherALongerOneGoesOn) {
         {"no key string at all", "x\x1b[A", {.depth = 0}},
         {"the entry's Backspace",
          "\x1bOl",
-         {.depth = 3, .key = console::keyOf(KeyKind::removeLast), .keyLength = 3}},
+         {.depth = 3, .key = console::keyOf(KeyKind::backspace), .keyLength = 3}},
     };
     for (const WalkCase& c : cases) {
         const KeyTable::Match match = table.match(c.bytes);
@@ -58,7 +58,7 @@ TEST(KeyTable, OfSeveralNamesForOneStringTheFirstThatDoesSomethingCounts) {
         table.add(backspaceFirst ? "kbs" : "kf1", "\x1b[Z");
         table.add(backspaceFirst ? "kf1" : "kbs", "\x1b[Z");
         table.add("kent", "\x1b[Z");
-        EXPECT_EQ(table.match("\x1b[Z").key.kind, KeyKind::removeLast) << backspaceFirst;
+        EXPECT_EQ(table.match("\x1b[Z").key.kind, KeyKind::backspace) << backspaceFirst;
     }
     KeyTable keypad;
     keypad.add("ka1", "\x1bOq");
@@ -73,6 +73,11 @@ TEST(KeyTable, LeavesOutWhatTheDecoderReadsAsKeysOfTheirOwn) {
     }
     table.add("kf2", "\x1b" + std::string(KeyTable::maxKeyLength, 'x'));
     EXPECT_EQ(table.match("\x1bx").depth, 0U) << "a string too long for any terminal";
+    // One control byte is the entry's only as its Backspace or Enter.
+    table.add("kbs", "\x1f");
+    table.add("kent", "\x1e");
+    EXPECT_EQ(table.match("\x1f").key, console::keyOf(KeyKind::backspace));
+    EXPECT_EQ(table.match("\x1e").key, console::keyOf(KeyKind::enter));
 }
 
 TEST(KeyTable, AStringThatFindsNoRoomIsLeftOutWhole) {

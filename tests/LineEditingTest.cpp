@@ -24,6 +24,7 @@ struct Keyboard {
     console::LineEditor editor;
     std::string echo;
     std::vector<std::string> lines;
+    int breaks = 0;
 
     // Types `keys`; a pause byte stands for a pause between keys.
     Keyboard& type(std::string_view keys) {
@@ -36,9 +37,10 @@ struct Keyboard {
             console::Key key;
             while (decoder.next(key)) {
                 console::LineEditor::Echo out;
-                const bool done = editor.apply(key, out);
+                const auto outcome = editor.apply(key, out);
                 echo.append(out.view());
-                if (done) {
+                breaks += outcome == console::LineEditor::Outcome::breakRun ? 1 : 0;
+                if (outcome == console::LineEditor::Outcome::ended) {
                     lines.emplace_back(editor.line());
                     editor.startLine();
                 }
@@ -200,16 +202,12 @@ TEST(KeyDecoder, AnLfRightAfterACrBelongsToTheSameEnter) {
               (std::vector<std::string>{"1\r\n", "2\r\n", "\r\n", "3\r\n", "\r\n"}));
 }
 
-TEST(KeyDecoder, CtrlCIsTheBreakAndNoEditOfTheLine) {
+TEST(EditLine, CtrlCIsTheBreakAndNoEditOfTheLine) {
     // Where the terminal sends no signal for it, Ctrl-C comes as a key.
-    console::KeyDecoder decoder;
-    console::Key key;
-    decoder.add("\x03");
-    ASSERT_TRUE(decoder.next(key));
-    EXPECT_EQ(key.kind, KeyKind::breakRequest);
     Keyboard keyboard;
     keyboard.type("12\x03"
                   "3\r");
+    EXPECT_EQ(keyboard.breaks, 1);
     EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"123\r\n"}));
     EXPECT_EQ(keyboard.echo, "123\r\n");
 }
@@ -287,7 +285,7 @@ TEST(Decide, TakesTheKeyAtTheFrontOrWaitsForMore) {
         return Decision{Decision::Kind::key, key, length};
     };
     const console::Key ignored = console::keyOf(KeyKind::ignored);
-    const console::Key esc = console::keyOf(KeyKind::removeAll);
+    const console::Key esc = console::keyOf(KeyKind::escape);
     const DecideCase cases[] = {
         {"a character", "ab", false, taken(console::characterKey('a'), 1)},
         {"a lone ESC waits", "\x1b", false, {}},

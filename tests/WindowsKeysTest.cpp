@@ -27,58 +27,58 @@ struct RecordCase {
     const char* name;
     std::vector<INPUT_RECORD> records;
     bool isKey;
-    KeyKind kind;
-    std::string text;
+    Key key;
 };
 
-TEST(ConsoleRecords, BecomeTheKeysOfTheLineEditor) {
+Key typed(std::string_view utf8) {
+    Key key{KeyKind::character, {}, static_cast<std::uint8_t>(utf8.size())};
+    utf8.copy(key.bytes.data(), utf8.size());
+    return key;
+}
+
+TEST(ConsoleRecords, BecomeTheKeysATerminalTypes) {
+    using console::ctrl;
+    using console::keyOf;
+    const Key none{};
     const RecordCase cases[] = {
-        {"Enter", {keyDown(VK_RETURN, L'\r')}, true, KeyKind::enter, ""},
-        {"Backspace", {keyDown(VK_BACK, 0x08)}, true, KeyKind::removeLast, ""},
-        {"Esc, whose character is 0", {keyDown(VK_ESCAPE, 0)}, true, KeyKind::removeAll, ""},
-        {"Ctrl-A", {keyDown('A', 0x01, LEFT_CTRL_PRESSED)}, true, KeyKind::removeAll, ""},
-        {"Ctrl-D", {keyDown('D', 0x04, RIGHT_CTRL_PRESSED)}, true, KeyKind::recallOne, ""},
-        {"Ctrl-F", {keyDown('F', 0x06, LEFT_CTRL_PRESSED)}, true, KeyKind::recallAll, ""},
-        {"Ctrl-S", {keyDown('S', 0x13, LEFT_CTRL_PRESSED)}, true, KeyKind::removeLast, ""},
-        {"Ctrl-H", {keyDown('H', 0x08, LEFT_CTRL_PRESSED)}, true, KeyKind::removeLast, ""},
-        {"a digit", {keyDown('7', L'7')}, true, KeyKind::character, "7"},
-        {"a keypad digit", {keyDown(VK_NUMPAD4, L'4', NUMLOCK_ON)}, true, KeyKind::character, "4"},
-        {"a letter with an accent", {keyDown('E', 0x00E9)}, true, KeyKind::character, "\xc3\xa9"},
+        {"Enter", {keyDown(VK_RETURN, L'\r')}, true, keyOf(KeyKind::enter)},
+        {"Backspace", {keyDown(VK_BACK, 0x08)}, true, keyOf(KeyKind::backspace)},
+        {"Esc, whose character is 0", {keyDown(VK_ESCAPE, 0)}, true, keyOf(KeyKind::escape)},
+        {"Ctrl-A", {keyDown('A', 0x01, LEFT_CTRL_PRESSED)}, true, ctrl('A')},
+        {"Ctrl-D", {keyDown('D', 0x04, RIGHT_CTRL_PRESSED)}, true, ctrl('D')},
+        {"Ctrl-F", {keyDown('F', 0x06, LEFT_CTRL_PRESSED)}, true, ctrl('F')},
+        {"Ctrl-S", {keyDown('S', 0x13, LEFT_CTRL_PRESSED)}, true, ctrl('S')},
+        {"Ctrl-H", {keyDown('H', 0x08, LEFT_CTRL_PRESSED)}, true, keyOf(KeyKind::backspace)},
+        {"Tab", {keyDown(VK_TAB, L'\t')}, true, ctrl('I')},
+        {"a digit", {keyDown('7', L'7')}, true, typed("7")},
+        {"a keypad digit", {keyDown(VK_NUMPAD4, L'4', NUMLOCK_ON)}, true, typed("4")},
+        {"a letter with an accent", {keyDown('E', 0x00E9)}, true, typed("\xc3\xa9")},
         {"a surrogate pair",
          {keyDown(0, 0xD83C), keyDown(0, 0xDFB2)},
          true,
-         KeyKind::character,
-         "\xf0\x9f\x8e\xb2"},
+         typed("\xf0\x9f\x8e\xb2")},
         {"AltGr types",
          {keyDown('Q', L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED)},
          true,
-         KeyKind::character,
-         "@"},
-        {"an arrow", {keyDown(VK_LEFT, 0, ENHANCED_KEY)}, false, KeyKind::ignored, ""},
-        {"a function key", {keyDown(VK_F1, 0)}, false, KeyKind::ignored, ""},
-        {"Home", {keyDown(VK_HOME, 0, ENHANCED_KEY)}, false, KeyKind::ignored, ""},
-        {"Delete", {keyDown(VK_DELETE, 0, ENHANCED_KEY)}, false, KeyKind::ignored, ""},
-        {"Tab", {keyDown(VK_TAB, L'\t')}, false, KeyKind::ignored, ""},
-        {"a key with Alt", {keyDown('X', L'x', LEFT_ALT_PRESSED)}, false, KeyKind::ignored, ""},
-        {"Alt and Enter",
-         {keyDown(VK_RETURN, L'\r', LEFT_ALT_PRESSED)},
-         false,
-         KeyKind::ignored,
-         ""},
-        {"a key going up", {keyDown('7', L'7', 0, FALSE)}, false, KeyKind::ignored, ""},
-        {"a C1 control", {keyDown(0, 0x0085)}, false, KeyKind::ignored, ""},
-        {"a lone second half", {keyDown(0, 0xDFB2)}, false, KeyKind::ignored, ""},
-        {"a lone first half", {keyDown(0, 0xD83C)}, false, KeyKind::ignored, ""},
+         typed("@")},
+        {"an arrow", {keyDown(VK_LEFT, 0, ENHANCED_KEY)}, false, none},
+        {"a function key", {keyDown(VK_F1, 0)}, false, none},
+        {"Home", {keyDown(VK_HOME, 0, ENHANCED_KEY)}, false, none},
+        {"Delete", {keyDown(VK_DELETE, 0, ENHANCED_KEY)}, false, none},
+        {"a key with Alt", {keyDown('X', L'x', LEFT_ALT_PRESSED)}, false, none},
+        {"Alt and Enter", {keyDown(VK_RETURN, L'\r', LEFT_ALT_PRESSED)}, false, none},
+        {"a key going up", {keyDown('7', L'7', 0, FALSE)}, false, none},
+        {"a C1 control", {keyDown(0, 0x0085)}, false, none},
+        {"a lone second half", {keyDown(0, 0xDFB2)}, false, none},
+        {"a lone first half", {keyDown(0, 0xD83C)}, false, none},
         {"halves with a key between are no pair",
          {keyDown(0, 0xD83C), keyDown(VK_BACK, 0x08), keyDown(0, 0xDFB2)},
          false,
-         KeyKind::ignored,
-         ""},
+         none},
         {"halves with Ctrl-A between are no pair",
          {keyDown(0, 0xD83C), keyDown('A', 0x01, LEFT_CTRL_PRESSED), keyDown(0, 0xDFB2)},
          false,
-         KeyKind::ignored,
-         ""},
+         none},
     };
     for (const RecordCase& c : cases) {
         wchar_t high = 0;
@@ -89,8 +89,7 @@ TEST(ConsoleRecords, BecomeTheKeysOfTheLineEditor) {
         }
         EXPECT_EQ(isKey, c.isKey) << c.name;
         if (isKey && c.isKey) {
-            EXPECT_EQ(key.kind, c.kind) << c.name;
-            EXPECT_EQ(key.text(), c.text) << c.name;
+            EXPECT_EQ(key, c.key) << c.name;
         }
     }
 }

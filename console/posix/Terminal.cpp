@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "console/Key.hpp"
 #include "console/Platform.hpp"
 #include "console/posix/Posix.hpp"
 
@@ -38,7 +39,7 @@ termios modesForTheGame(termios modes, bool controlling) {
     modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    modes.c_cc[VINTR] = 0x03;
+    modes.c_cc[VINTR] = controlByte('C');
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     modes.c_cc[VSUSP] = _POSIX_VDISABLE;
     return modes;

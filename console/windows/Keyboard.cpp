@@ -45,9 +45,9 @@ bool windows::keyOfRecord(const INPUT_RECORD& record, wchar_t& high, Key& key) {
     const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
     const DWORD state = event.dwControlKeyState;
     const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    const bool control = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
     // AltGr is Ctrl and Alt together, and types characters; Alt alone does not.
-    if (alt && !ctrl) {
+    if (alt && !control) {
         return false;
     }
     switch (event.wVirtualKeyCode) {
@@ -55,34 +55,23 @@ bool windows::keyOfRecord(const INPUT_RECORD& record, wchar_t& high, Key& key) {
         key = keyOf(KeyKind::enter);
         return true;
     case VK_BACK:
-        key = keyOf(KeyKind::removeLast);
+        key = keyOf(KeyKind::backspace);
         return true;
     case VK_ESCAPE:
-        key = keyOf(KeyKind::removeAll);
+        key = keyOf(KeyKind::escape);
         return true;
     default:
         break;
     }
+    // Arrows, function keys and the like have no character, nor has a C1
+    // control; a control character is the key it is in a terminal too.
     const wchar_t ch = event.uChar.UnicodeChar;
-    switch (ch) {
-    case 0x01:
-        key = keyOf(KeyKind::removeAll);
-        return true;
-    case 0x04:
-        key = keyOf(KeyKind::recallOne);
-        return true;
-    case 0x06:
-        key = keyOf(KeyKind::recallAll);
-        return true;
-    case 0x08: // Ctrl-H, the BS that terminals send for Backspace
-    case 0x13:
-        key = keyOf(KeyKind::removeLast);
-        return true;
-    default:
-        break;
+    if (ch == 0 || (ch >= 0x80 && ch < 0xA0)) {
+        return false;
     }
-    if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) {
-        return false; // arrows, function keys and the like have no character
+    if (ch < 0x20 || ch == 0x7F) {
+        key = keyOfControlByte(static_cast<char>(ch));
+        return true;
     }
     if (ch >= 0xD800 && ch < 0xDC00) {
         high = ch;

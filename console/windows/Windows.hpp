@@ -23,11 +23,11 @@ enum class Wait { ready, event, timeout };
 Wait waitConsole(DWORD timeoutMs);
 
 // The key that an input record of the console types, if it is one: Enter,
-// Backspace, Esc, the editing keys Ctrl-A, Ctrl-D, Ctrl-F and Ctrl-S, or a
-// printable character, whose first half `high` holds when it comes as a
-// surrogate pair. Any other key, a key with Alt, a key going up, a half of a
-// surrogate pair without the other right next to it, and any other record
-// are no key.
+// Backspace, Esc, a control key (its control character, as a terminal would
+// send it: Ctrl-H is Backspace), or a printable character, whose first half
+// `high` holds when it comes as a surrogate pair. A key without a character,
+// a key with Alt, a key going up, a half of a surrogate pair without the
+// other right next to it, and any other record are no key.
 bool keyOfRecord(const INPUT_RECORD& record, wchar_t& high, Key& key);
 
 // True when a keystroke waits in the console's queue, which keeps it; the
