@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "console/Ecma48.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -55,14 +57,14 @@ constexpr char controlByte(char letter) {
 // The key that a C0 control byte or DEL is on its own: CR and LF are Enter,
 // BS and DEL Backspace, ESC is Esc, and any other is Ctrl and its letter.
 constexpr Key keyOfControlByte(char byte) {
-    switch (byte) {
+    switch (static_cast<unsigned char>(byte)) {
     case '\r':
     case '\n':
         return keyOf(KeyKind::enter);
     case '\b':
-    case '\x7f':
+    case ecma48::del:
         return keyOf(KeyKind::backspace);
-    case '\x1b':
+    case ecma48::esc:
         return keyOf(KeyKind::escape);
     default:
         return ctrl(controlByte(byte));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "console/KeyDecoder.hpp"
 
+#include "console/Ecma48.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,7 +12,7 @@ static_assert(KeyTable::maxKeyLength < maxKeyLength, "every key string is held w
 
 namespace {
 
-constexpr unsigned char esc = 0x1B;
+using namespace ecma48;
 
 // What the generic grammar makes of bytes that begin with a lead byte.
 struct Shape {
@@ -45,8 +47,7 @@ Shape controlSequence(std::string_view bytes, std::size_t from, bool mouse) {
         if (bytes.size() == from + 1) {
             return incomplete();
         }
-        const unsigned char key = at(bytes, from + 1);
-        return key >= 0x20 && key <= 0x7E ? complete(from + 2) : broken(from + 1);
+        return isPrintable(at(bytes, from + 1)) ? complete(from + 2) : broken(from + 1);
     }
     if (mouse && at(bytes, from) == 'M') { // a mouse report: button, column, row
         return bytes.size() < from + 4 ? incomplete() : complete(from + 4);
@@ -57,14 +58,14 @@ Shape controlSequence(std::string_view bytes, std::size_t from, bool mouse) {
         if (byte == '$') { // rxvt's shifted keys end in $
             return complete(i + 1);
         }
-        if (byte >= 0x30 && byte <= 0x3F && !intermediate) {
+        if (isParameter(byte) && !intermediate) {
             continue;
         }
-        if (byte >= 0x20 && byte <= 0x2F) {
+        if (isIntermediate(byte)) {
             intermediate = true;
             continue;
         }
-        return byte >= 0x40 && byte <= 0x7E ? complete(i + 1) : broken(i);
+        return isFinal(byte) ? complete(i + 1) : broken(i);
     }
     return incomplete();
 }
@@ -73,10 +74,10 @@ Shape controlSequence(std::string_view bytes, std::size_t from, bool mouse) {
 Shape singleShift(std::string_view bytes, std::size_t from) {
     for (std::size_t i = from; i < bytes.size(); ++i) {
         const unsigned char byte = at(bytes, i);
-        if (byte >= 0x30 && byte <= 0x3F) {
+        if (isParameter(byte)) {
             continue;
         }
-        if (byte < 0x40 || byte > 0x7E) {
+        if (!isFinal(byte)) {
             return broken(i);
         }
         const Key* keypad = i == from ? keypadKey(static_cast<char>(byte)) : nullptr;
@@ -91,7 +92,7 @@ Shape singleShift(std::string_view bytes, std::size_t from) {
 Shape controlString(std::string_view bytes, std::size_t from) {
     for (std::size_t i = from; i < bytes.size(); ++i) {
         const unsigned char byte = at(bytes, i);
-        if (byte == 0x07 || byte == 0x9C) {
+        if (byte == bel || byte == st) {
             return complete(i + 1);
         }
         if (byte == esc) {
@@ -100,29 +101,23 @@ Shape controlString(std::string_view bytes, std::size_t from) {
             }
             return at(bytes, i + 1) == '\\' ? complete(i + 2) : complete(i);
         }
-        if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+        if (isControl(byte)) {
             return broken(i);
         }
     }
     return incomplete();
 }
 
-// A sequence led by a C1 control, raw or as UTF-8, whose lead ends at `from`.
+// A sequence led by a C1 control, raw, as UTF-8 or as ESC and its seven-bit
+// form, whose lead ends at `from`. Any other C1 control is a key of its own.
 Shape afterC1(std::string_view bytes, unsigned char c1, std::size_t from, bool mouse) {
-    switch (c1) {
-    case 0x9B:
+    if (c1 == csi) {
         return controlSequence(bytes, from, mouse);
-    case 0x8F:
-        return singleShift(bytes, from);
-    case 0x90:
-    case 0x98:
-    case 0x9D:
-    case 0x9E:
-    case 0x9F:
-        return controlString(bytes, from);
-    default:
-        return complete(from);
     }
+    if (c1 == ss3) {
+        return singleShift(bytes, from);
+    }
+    return opensControlString(c1) ? controlString(bytes, from) : complete(from);
 }
 
 // Bytes that follow a lead byte of UTF-8, or -1 where it is no lead byte. C0,
@@ -180,7 +175,7 @@ Shape utf8Character(std::string_view bytes, bool mouse) {
     if (!validAfter(lead, at(bytes, 1))) {
         return complete(length);
     }
-    if (lead == 0xC2 && at(bytes, 1) < 0xA0) { // U+0080 to U+009F: a C1 control
+    if (lead == 0xC2 && isC1(at(bytes, 1))) { // U+0080 to U+009F
         return afterC1(bytes, at(bytes, 1), 2, mouse);
     }
     Key key{KeyKind::character, {}, static_cast<std::uint8_t>(length)};
@@ -188,35 +183,20 @@ Shape utf8Character(std::string_view bytes, bool mouse) {
     return complete(length, key);
 }
 
-bool introducesSequence(unsigned char byte) {
-    return byte == '[' || byte == 'O' || byte == 'P' || byte == ']' || byte == '_' || byte == '^' ||
-           byte == 'X';
-}
-
 // The key that `bytes` begin with, under the generic grammar, Alt aside.
 Shape plainShapeOf(std::string_view bytes, bool mouse) {
     const unsigned char lead = at(bytes, 0);
-    if (lead >= 0x80 && lead <= 0x9F) {
+    if (isC1(lead)) {
         return afterC1(bytes, lead, 1, mouse);
     }
     if (lead >= 0x80) {
         return utf8Character(bytes, mouse);
     }
     if (lead != esc) {
-        return complete(1, lead < 0x20 || lead == 0x7F ? keyOfControlByte(static_cast<char>(lead))
-                                                       : characterKey(static_cast<char>(lead)));
+        return complete(1, isControl(lead) ? keyOfControlByte(static_cast<char>(lead))
+                                           : characterKey(static_cast<char>(lead)));
     }
-    if (bytes.size() == 1) {
-        return incomplete();
-    }
-    switch (at(bytes, 1)) {
-    case '[':
-        return controlSequence(bytes, 2, mouse);
-    case 'O':
-        return singleShift(bytes, 2);
-    default:
-        return controlString(bytes, 2);
-    }
+    return bytes.size() == 1 ? incomplete() : afterC1(bytes, c1Of(at(bytes, 1)), 2, mouse);
 }
 
 // The key that `bytes` begin with, under the generic grammar. ESC before any
@@ -224,7 +204,7 @@ Shape plainShapeOf(std::string_view bytes, bool mouse) {
 Shape shapeOf(std::string_view bytes, bool mouse) {
     std::size_t alt = 0;
     while (alt + 1 < bytes.size() && at(bytes, alt) == esc &&
-           !introducesSequence(at(bytes, alt + 1))) {
+           !introducesSequence(c1Of(at(bytes, alt + 1)))) {
         ++alt;
     }
     const Shape key = plainShapeOf(bytes.substr(alt), mouse);
@@ -236,11 +216,7 @@ Shape shapeOf(std::string_view bytes, bool mouse) {
 
 bool startsControlString(std::string_view bytes) {
     const unsigned char lead = at(bytes, 0);
-    if (lead == esc && bytes.size() > 1) {
-        const unsigned char kind = at(bytes, 1);
-        return kind == 'P' || kind == ']' || kind == '_' || kind == '^' || kind == 'X';
-    }
-    return lead == 0x90 || lead == 0x98 || lead == 0x9D || lead == 0x9E || lead == 0x9F;
+    return opensControlString(lead == esc && bytes.size() > 1 ? c1Of(at(bytes, 1)) : lead);
 }
 
 } // namespace
@@ -318,10 +294,10 @@ bool KeyDecoder::passString() {
                                                            : 0);
             return true;
         }
-        if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+        if (isControl(byte)) {
             // BEL and ST end it; any other control byte ends it and is a key.
             inString_ = false;
-            take(byte == 0x07 || byte == 0x9C ? 1 : 0);
+            take(byte == bel || byte == st ? 1 : 0);
             return true;
         }
         take(1);

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "console/KeyTable.hpp"
 
+#include "console/Ecma48.hpp"
+
 namespace console {
 
 namespace {
-
-constexpr char esc = '\x1b';
-constexpr char ss3 = '\x8f';
 
 Key meaningOf(std::string_view name, std::string_view bytes) {
     if (name == "kbs") {
@@ -15,8 +14,10 @@ Key meaningOf(std::string_view name, std::string_view bytes) {
     if (name == "kent") {
         return keyOf(KeyKind::enter);
     }
-    const bool keypadShape = (bytes.size() == 3 && bytes[0] == esc && bytes[1] == 'O') ||
-                             (bytes.size() == 2 && bytes[0] == ss3);
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const bool keypadShape = (bytes.size() == 3 && lead == ecma48::esc &&
+                              ecma48::c1Of(static_cast<unsigned char>(bytes[1])) == ecma48::ss3) ||
+                             (bytes.size() == 2 && lead == ecma48::ss3);
     if (const Key* keypad = keypadShape ? keypadKey(bytes.back()) : nullptr) {
         return *keypad;
     }
@@ -30,8 +31,8 @@ bool KeyTable::mayLead(char byte) {
     // line ends, the Backspaces, and Ctrl-C, which the terminal itself sends
     // as its interrupt.
     const auto u = static_cast<unsigned char>(byte);
-    return !((u >= 0x20 && u <= 0x7E) || u >= 0xA0 || byte == '\r' || byte == '\n' ||
-             byte == '\b' || u == 0x7F || byte == controlByte('C'));
+    return (ecma48::isC0(u) || ecma48::isC1(u)) && byte != '\r' && byte != '\n' && byte != '\b' &&
+           byte != controlByte('C');
 }
 
 const Key* keypadKey(char final) {

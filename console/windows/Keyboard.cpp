@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "console/Ecma48.hpp"
 #include "console/Platform.hpp"
 #include "console/windows/Windows.hpp"
 
@@ -66,10 +67,10 @@ bool windows::keyOfRecord(const INPUT_RECORD& record, wchar_t& high, Key& key) {
     // Arrows, function keys and the like have no character, nor has a C1
     // control; a control character is the key it is in a terminal too.
     const wchar_t ch = event.uChar.UnicodeChar;
-    if (ch == 0 || (ch >= 0x80 && ch < 0xA0)) {
+    if (ch == 0 || (ch < 0x100 && ecma48::isC1(static_cast<unsigned char>(ch)))) {
         return false;
     }
-    if (ch < 0x20 || ch == 0x7F) {
+    if (ch < 0x100 && ecma48::isControl(static_cast<unsigned char>(ch))) {
         key = keyOfControlByte(static_cast<char>(ch));
         return true;
     }
