@@ -104,21 +104,13 @@ void flushStatement() {
 }
 
 void honourSignals() {
-    for (;;) {
-        switch (platform::takeEvent()) {
-        case platform::Event::none:
-            return;
-        case platform::Event::breakRequest:
-            breakRun();
-        case platform::Event::suspend:
-            platform::suspend();
-            break;
-        case platform::Event::resume:
-            platform::resume();
-            break;
-        case platform::Event::terminate:
-            platform::terminate();
-        }
+    switch (platform::takeEvent()) {
+    case platform::Event::none:
+        return;
+    case platform::Event::breakRequest:
+        breakRun();
+    case platform::Event::terminate:
+        platform::terminate();
     }
 }
 

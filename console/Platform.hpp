@@ -40,19 +40,16 @@ class TerminalModes {
 // request to stop or to go on, or a signal that ends the process. A fault
 // gives the modes back in its handler and ends the process by its signal. A
 // write to a closed pipe is an error, not a death. With `terminal` false no
-// modes are at stake, and only the break is recorded.
+// modes are at stake, and only the break is recorded. A stop and a going on
+// are honoured by the platform itself, while it waits and when events are
+// taken: the modes are given back for the stop and taken again after.
 void installSignalHandlers(bool terminal);
 
-enum class Event { none, breakRequest, suspend, resume, terminate };
+// What the game must act on.
+enum class Event { none, breakRequest, terminate };
 
 // The most urgent event recorded and not yet taken, which is then taken.
 Event takeEvent();
-// Honours a suspension: gives the modes back, stops as the signal asks, and
-// takes the modes again once the game goes on in the foreground.
-void suspend();
-// Takes the modes again after the game was stopped and continued, when it is
-// in the foreground.
-void resume();
 // Gives the modes back and ends the process by the recorded signal.
 [[noreturn]] void terminate();
 

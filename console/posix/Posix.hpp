@@ -15,7 +15,12 @@ int wakeDescriptor();
 // Empties it, once it is readable; look at what is recorded after.
 void drainWakes();
 
-// True when an event is recorded and not yet taken.
+// Honours a stop and a going on that were recorded: gives the modes back
+// and stops as the signal asks, and takes the modes again once the game goes
+// on in the foreground. Gives whether there was any.
+bool honourJobControl();
+
+// True when a break or an ending signal is recorded and not yet taken.
 bool eventRecorded();
 
 // Gives the modes back and ends the process by `signal`.
@@ -25,14 +30,18 @@ bool eventRecorded();
 // terminal.
 void retakeModes();
 
-enum class Wait { ready, event, timeout };
+// How a wait ended: `resumed` after the game was stopped and went on, or
+// went on after a stop it could not see, which waitFor() honoured; a caller
+// looks again at what it waits for.
+enum class Wait { ready, event, timeout, resumed };
 
 // Sleeps until `fd` is ready for `events` (poll's), an event is recorded, or
 // `timeoutMs` passed (-1: no limit). An event recorded before the sleep, or
 // during it, ends it at once.
 Wait waitFor(int fd, short events, int timeoutMs);
 
-// Sleeps until standard input can be read without blocking, as waitFor().
+// Sleeps until standard input can be read without blocking, as waitFor(),
+// but across stops: it never gives `resumed`.
 Wait waitReadable(int timeoutMs);
 
 // The terminal has gone away: ends the process as a hang-up does.

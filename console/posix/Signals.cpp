@@ -180,6 +180,7 @@ void installSignalHandlers(bool terminal) {
 }
 
 Event takeEvent() {
+    posix::honourJobControl();
     if (endingSignal != 0) {
         return Event::terminate;
     }
@@ -187,30 +188,7 @@ Event takeEvent() {
         breakRecorded = 0;
         return Event::breakRequest;
     }
-    if (stopRecorded != 0) {
-        stopRecorded = 0;
-        return Event::suspend;
-    }
-    if (continueRecorded != 0) {
-        continueRecorded = 0;
-        return Event::resume;
-    }
     return Event::none;
-}
-
-void suspend() {
-    TerminalModes::restore();
-    setDefault(SIGTSTP);
-    unblock(SIGTSTP);
-    [[maybe_unused]] const int stopped = ::raise(SIGTSTP);
-    // Here the game goes on again.
-    handle(SIGTSTP, record);
-    continueRecorded = 0;
-    posix::retakeModes();
-}
-
-void resume() {
-    posix::retakeModes();
 }
 
 void terminate() {
@@ -229,8 +207,28 @@ void drainWakes() {
     }
 }
 
+bool honourJobControl() {
+    const bool recorded = stopRecorded != 0 || continueRecorded != 0;
+    if (stopRecorded != 0) {
+        stopRecorded = 0;
+        TerminalModes::restore();
+        setDefault(SIGTSTP);
+        unblock(SIGTSTP);
+        [[maybe_unused]] const int stopped = ::raise(SIGTSTP);
+        // Here the game goes on again.
+        handle(SIGTSTP, record);
+        continueRecorded = 0;
+        retakeModes();
+    }
+    if (continueRecorded != 0) {
+        continueRecorded = 0;
+        retakeModes();
+    }
+    return recorded;
+}
+
 bool eventRecorded() {
-    return endingSignal != 0 || breakRecorded != 0 || stopRecorded != 0 || continueRecorded != 0;
+    return endingSignal != 0 || breakRecorded != 0;
 }
 
 void dieBy(int signal) {

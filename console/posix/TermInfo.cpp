@@ -96,7 +96,11 @@ bool receive(int in, KeyTable& table) {
     const long deadline = nowMs() + loadLimitMs;
     for (std::size_t got = 0; got < sizeof table;) {
         const long left = deadline - nowMs();
-        if (left <= 0 || waitFor(in, POLLIN, static_cast<int>(left)) != Wait::ready) {
+        const Wait wait = left > 0 ? waitFor(in, POLLIN, static_cast<int>(left)) : Wait::timeout;
+        if (wait == Wait::resumed) {
+            continue;
+        }
+        if (wait != Wait::ready) {
             return false;
         }
         const auto count = ::read(in, bytes + got, sizeof table - got);

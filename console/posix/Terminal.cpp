@@ -126,6 +126,9 @@ void posix::retakeModes() {
 
 posix::Wait posix::waitFor(int fd, short events, int timeoutMs) {
     for (;;) {
+        if (honourJobControl()) {
+            return Wait::resumed;
+        }
         if (eventRecorded()) {
             return Wait::event;
         }
@@ -135,7 +138,11 @@ posix::Wait posix::waitFor(int fd, short events, int timeoutMs) {
             drainWakes();
             continue;
         }
-        // A signal that came with the input comes first.
+        // A signal that came with the input comes first; after a stop, what
+        // was ready may be no longer.
+        if (honourJobControl()) {
+            return Wait::resumed;
+        }
         if (eventRecorded()) {
             return Wait::event;
         }
@@ -153,25 +160,30 @@ posix::Wait posix::waitFor(int fd, short events, int timeoutMs) {
 }
 
 posix::Wait posix::waitReadable(int timeoutMs) {
-    // A game continued in the background has given its modes back, and no
-    // signal tells it when it is brought to the foreground: `fg` sends none
-    // to a job that runs. So it looks now and then, and before it reads.
-    while (guardExists && modesTaken == 0) {
-        retakeModes();
-        if (modesTaken != 0) {
-            break;
+    for (;;) {
+        // A game continued in the background has given its modes back, and
+        // no signal tells it when it is brought to the foreground: `fg` sends
+        // none to a job that runs. So it looks now and then, and before it
+        // reads.
+        if (guardExists && modesTaken == 0) {
+            retakeModes();
         }
-        const int step = timeoutMs >= 0 && timeoutMs < lookAgainMs ? timeoutMs : lookAgainMs;
+        const bool away = guardExists && modesTaken == 0;
+        const int step =
+            away && (timeoutMs < 0 || timeoutMs > lookAgainMs) ? lookAgainMs : timeoutMs;
         const Wait wait = waitFor(STDIN_FILENO, POLLIN, step);
-        if (wait != Wait::timeout || step == timeoutMs) {
-            if (wait == Wait::ready) {
-                retakeModes();
-            }
-            return wait;
+        if (wait == Wait::resumed) {
+            continue;
         }
-        timeoutMs -= timeoutMs > 0 ? step : 0;
+        if (wait == Wait::timeout && step != timeoutMs) {
+            timeoutMs -= timeoutMs > 0 ? step : 0;
+            continue;
+        }
+        if (wait == Wait::ready && away) {
+            retakeModes();
+        }
+        return wait;
     }
-    return waitFor(STDIN_FILENO, POLLIN, timeoutMs);
 }
 
 Status readInput(char* into, std::size_t room, std::size_t& count) {

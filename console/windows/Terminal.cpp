@@ -168,10 +168,6 @@ Event takeEvent() {
     return Event::none;
 }
 
-void suspend() {}
-
-void resume() {}
-
 void terminate() {
     TerminalModes::restore();
     ExitProcess(3);
