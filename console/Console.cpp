@@ -7,8 +7,6 @@
 #include "console/Platform.hpp"
 #include "console/RunError.hpp"
 
-#include <cstdlib>
-
 namespace console {
 
 namespace {
@@ -100,7 +98,7 @@ void flushStatement() {
     platform::writeOutput("^C\r\n");
     platform::holdOwnWindow();
     giveBack();
-    std::exit(breakStatus);
+    platform::exitWith(breakStatus);
 }
 
 void honourSignals() {
@@ -119,7 +117,7 @@ void honourSignals() {
     platform::writeOutput(runtimeErrorReport(number, errorLocation(site)).view());
     platform::holdOwnWindow();
     giveBack();
-    std::exit(number);
+    platform::exitWith(number);
 }
 
 } // namespace
@@ -220,7 +218,7 @@ void endRun(int status) {
     flushStatement();
     honourSignals();
     giveBack();
-    std::exit(status);
+    platform::exitWith(status);
 }
 
 } // namespace console

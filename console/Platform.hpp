@@ -91,6 +91,9 @@ void discardInput();
 // read; anywhere else returns at once.
 void holdOwnWindow();
 
+// Ends the process with exit `status`, once the modes are given back.
+[[noreturn]] void exitWith(int status);
+
 // The time of day in hundredths of a second since midnight.
 std::uint32_t timeOfDayHundredths();
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -231,6 +232,10 @@ void discardInput() {
 }
 
 void holdOwnWindow() {} // a terminal outlives the programs that it runs
+
+void exitWith(int status) {
+    std::exit(status);
+}
 
 std::uint32_t timeOfDayHundredths() {
     // The time of day in universal time: the local one would cost a read of

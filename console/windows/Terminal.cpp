@@ -3,6 +3,7 @@
 #include "console/windows/Windows.hpp"
 
 #include <array>
+#include <cstdlib>
 
 namespace console::platform {
 
@@ -266,6 +267,10 @@ void holdOwnWindow() {
             return;
         }
     }
+}
+
+void exitWith(int status) {
+    std::exit(status);
 }
 
 std::uint32_t timeOfDayHundredths() {

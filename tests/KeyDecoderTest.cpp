@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
+// The key decoder: which key the bytes at the front make, by the generic
+// grammar and by a terminal's key table, however they arrive.
+
 #include "console/KeyDecoder.hpp"
-#include "console/LineEditor.hpp"
+
+#include "support/Keyboard.hpp"
 #include "support/TestNames.hpp"
 
 #include <gtest/gtest.h>
@@ -11,205 +15,91 @@
 namespace {
 
 using console::KeyKind;
-using namespace std::string_literals;
+using testing_support::Keyboard;
+using testing_support::pause;
+using testing_support::TypedLine;
 
-// Marks a pause long enough for a pending ESC to count as a lone Esc.
-constexpr char pause = '\xFF';
-
-// A keyboard feeding the decoder and the editor, as the terminal input does.
-struct Keyboard {
-    explicit Keyboard(console::KeyDecoder::TableLoader table = nullptr) : decoder(table) {}
-
-    console::KeyDecoder decoder;
-    console::LineEditor editor;
-    std::string echo;
-    std::vector<std::string> lines;
-    int breaks = 0;
-
-    // Types `keys`; a pause byte stands for a pause between keys.
-    Keyboard& type(std::string_view keys) {
-        for (const char byte : keys) {
-            if (byte == pause) {
-                decoder.pause();
-            } else {
-                decoder.add({&byte, 1});
-            }
-            console::Key key;
-            while (decoder.next(key)) {
-                console::LineEditor::Echo out;
-                const auto outcome = editor.apply(key, out);
-                echo.append(out.view());
-                breaks += outcome == console::LineEditor::Outcome::breakRun ? 1 : 0;
-                if (outcome == console::LineEditor::Outcome::ended) {
-                    lines.emplace_back(editor.line());
-                    editor.startLine();
-                }
-            }
-        }
-        return *this;
-    }
-};
-
-struct EditCase {
-    const char* name;
-    std::string keys;
-    std::string line; // the finished line, without its CR LF
-    std::string echo;
-};
-
-void PrintTo(const EditCase& c, std::ostream* out) {
-    *out << c.name << ": keys " << testing_support::escaped(c.keys) << ", line "
-         << testing_support::escaped(c.line) << ", echo " << testing_support::escaped(c.echo);
+// A terminal's keys in shapes that the generic grammar alone would read otherwise.
+const console::KeyTable* sampleTable() {
+    static const console::KeyTable table = [] {
+        console::KeyTable keys;
+        keys.add("kbs", "\x1bOl");  // a Backspace that looks like the keypad comma
+        keys.add("kent", "\x1b[");  // an Enter that begins every control sequence
+        keys.add("kf1", "\x01@\r"); // a key led by Ctrl-A
+        keys.add("kf2", "\x1eq");   // a key led by an unnamed control byte
+        keys.add("kf3", "\x1b?p");  // VT52's keypad
+        keys.add("kf4", "\x1b[OF"); // a final byte that goes on
+        keys.add("kLFT", "\x1f");   // one control byte, no key of the table
+        keys.add("kmous", "\x1b[M");
+        keys.add("kf5", "\x01");   // nor is this: Ctrl-A stays Ctrl-A
+        keys.add("ka1", "\x1bOw"); // a keypad key by its position
+        return keys;
+    }();
+    return &table;
 }
 
-class EditLine : public ::testing::TestWithParam<EditCase> {};
+class TypedBytes : public ::testing::TestWithParam<TypedLine> {};
 
-TEST_P(EditLine, GivesTheLineAndEchoesEachEdit) {
-    Keyboard keyboard;
-    keyboard.type(GetParam().keys);
-    ASSERT_EQ(keyboard.lines.size(), 1U) << GetParam().name;
-    EXPECT_EQ(keyboard.lines.front(), GetParam().line + "\r\n") << GetParam().name;
-    EXPECT_EQ(keyboard.echo, GetParam().echo) << GetParam().name;
-}
-
-// Each case is named by its description.
-template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return testing_support::nameOf(info.param.name);
+TEST_P(TypedBytes, AreTheKeysTheyMake) {
+    testing_support::expectTyped(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, EditLine,
-    ::testing::Values(EditCase{"plain", "12 7\r", "12 7", "12 7\r\n"},
-                      EditCase{"LF ends a line too", "5\n", "5", "5\r\n"},
-                      EditCase{"backspace DEL", "123\x7f\r", "12", "123\b \b\r\n"},
-                      EditCase{"backspace BS", "123\b\r", "12", "123\b \b\r\n"},
-                      EditCase{"Ctrl-S removes the last", "123\x13\r", "12", "123\b \b\r\n"},
-                      EditCase{"backspace on an empty line",
-                               "\x7f"
-                               "4\r",
-                               "4", "4\r\n"},
-                      EditCase{"Ctrl-A removes all",
-                               "12\x01"
-                               "3\r",
-                               "3", "12\b \b\b \b3\r\n"},
-                      EditCase{"lone Esc removes all", std::string("12\x1b") + pause + "3\r", "3",
-                               "12\b \b\b \b3\r\n"},
-                      EditCase{"Esc Esc: the first is lone",
-                               std::string("12\x1b\x1b") + pause + "3\r", "3", "12\b \b\b \b3\r\n"},
-                      EditCase{"Ctrl-D brings back a removed character", "123\x7f\x7f\x04\r", "12",
-                               "123\b \b\b \b2\r\n"},
-                      EditCase{"Ctrl-F brings back all removed", "123\x01\x06\r", "123",
-                               "123\b \b\b \b\b \b123\r\n"},
-                      EditCase{"Ctrl-D past the text does nothing", "12\x04\r", "12", "12\r\n"},
-                      EditCase{"typing over removed text keeps the rest for recall",
-                               "123\x01"
-                               "9\x06\r",
-                               "923", "123\b \b\b \b\b \b923\r\n"},
-                      EditCase{"arrow keys are ignored whole",
-                               "1\x1b[A\x1b[D\x1bOP"
-                               "2\r",
-                               "12", "12\r\n"},
-                      EditCase{"a sequence with parameters",
-                               "1\x1b[1;5C\x1b[15~\x1b[200~"
-                               "2\r",
-                               "12", "12\r\n"},
-                      EditCase{"Linux console function keys",
-                               "1\x1b[[A"
-                               "2\r",
-                               "12", "12\r\n"},
-                      EditCase{"Alt and a key is ignored whole",
-                               "1\x1b"
-                               "x2\r",
-                               "12", "12\r\n"},
-                      EditCase{"other control keys are ignored",
-                               "1\x1a\x1c\x16\x0f\x11\t\x02\x00"
-                               "2\r"s,
-                               "12", "12\r\n"},
-                      EditCase{"a UTF-8 character is echoed and removed whole",
-                               "1\xc3\xa9\x7f"
-                               "2\r",
-                               "12",
-                               "1\xc3\xa9\b \b"
-                               "2\r\n"},
-                      EditCase{"four-byte UTF-8", "\xf0\x9f\x8e\xb2\r", "\xf0\x9f\x8e\xb2",
-                               "\xf0\x9f\x8e\xb2\r\n"},
-                      EditCase{"broken UTF-8 is dropped",
-                               "1\xc3"
-                               "2\xa9\xff\r",
-                               "12", "12\r\n"},
-                      EditCase{"overlong forms are ignored whole",
-                               "1\xe0\x9b\x80\xc0\xaf\xf0\x8f\xbf\xbf"
-                               "2\r",
-                               "12", "12\r\n"},
-                      EditCase{"UTF-16 surrogates are ignored whole",
-                               "1\xed\xa0\x80\xed\xbf\xbf"
-                               "2\r",
-                               "12", "12\r\n"},
-                      EditCase{"code points above U+10FFFF are ignored whole",
-                               "1\xf4\x90\x80\x80\xf5\x80\x80\x80"
-                               "2\r",
-                               "12", "12\r\n"},
-                      EditCase{"stray continuation bytes are ignored",
-                               "1\xa0\xbf"
-                               "2\r",
-                               "12", "12\r\n"},
-                      EditCase{"the first and last of each length are text",
-                               "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
-                               "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\r",
-                               "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
-                               "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
-                               "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
-                               "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\r\n"},
-                      EditCase{"a Backspace after an ignored key removes the character before",
-                               "1\xe0\x9b\x80\x7f"
-                               "2\r",
-                               "2", "1\b \b2\r\n"}),
-    caseName<EditCase>);
-
-TEST(EditLine, HoldsAtMost126CharactersAndIgnoresMoreSilently) {
-    Keyboard keyboard;
-    keyboard.type(std::string(200, '7') + "\r");
-    ASSERT_EQ(keyboard.lines.size(), 1U);
-    EXPECT_EQ(keyboard.lines[0], std::string(126, '7') + "\r\n");
-    EXPECT_EQ(keyboard.echo, std::string(126, '7') + "\r\n");
-
-    Keyboard wide;
-    std::string keys;
-    for (int i = 0; i < 130; ++i) {
-        keys += "\xc3\xa9";
-    }
-    wide.type(keys + "\x7f\r");
-    ASSERT_EQ(wide.lines.size(), 1U);
-    EXPECT_EQ(wide.lines[0].size(), 125U * 2 + 2);
-}
-
-TEST(EditLine, RecallsThePreviousLineUpToWhereItEnded) {
-    Keyboard keyboard;
-    keyboard.type("12345\r").type("9\x06\r").type("\x04\x04\r");
-    ASSERT_EQ(keyboard.lines.size(), 3U);
-    EXPECT_EQ(keyboard.lines[1], "92345\r\n");
-    EXPECT_EQ(keyboard.lines[2], "92\r\n");
-
-    Keyboard shorter;
-    shorter.type("12345\r").type("7\r").type("\x06\r");
-    EXPECT_EQ(shorter.lines[2], "7\r\n") << "the line end of the short line bounds the recall";
-}
+    Keys, TypedBytes,
+    ::testing::Values(TypedLine{"arrow keys are ignored whole",
+                                "1\x1b[A\x1b[D\x1bOP"
+                                "2\r",
+                                "12", "12\r\n"},
+                      TypedLine{"a sequence with parameters",
+                                "1\x1b[1;5C\x1b[15~\x1b[200~"
+                                "2\r",
+                                "12", "12\r\n"},
+                      TypedLine{"Linux console function keys",
+                                "1\x1b[[A"
+                                "2\r",
+                                "12", "12\r\n"},
+                      TypedLine{"Alt and a key is ignored whole",
+                                "1\x1b"
+                                "x2\r",
+                                "12", "12\r\n"},
+                      TypedLine{"broken UTF-8 is dropped",
+                                "1\xc3"
+                                "2\xa9\xff\r",
+                                "12", "12\r\n"},
+                      TypedLine{"overlong forms are ignored whole",
+                                "1\xe0\x9b\x80\xc0\xaf\xf0\x8f\xbf\xbf"
+                                "2\r",
+                                "12", "12\r\n"},
+                      TypedLine{"UTF-16 surrogates are ignored whole",
+                                "1\xed\xa0\x80\xed\xbf\xbf"
+                                "2\r",
+                                "12", "12\r\n"},
+                      TypedLine{"code points above U+10FFFF are ignored whole",
+                                "1\xf4\x90\x80\x80\xf5\x80\x80\x80"
+                                "2\r",
+                                "12", "12\r\n"},
+                      TypedLine{"stray continuation bytes are ignored",
+                                "1\xa0\xbf"
+                                "2\r",
+                                "12", "12\r\n"},
+                      TypedLine{"the first and last of each length are text",
+                                "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
+                                "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\r",
+                                "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
+                                "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
+                                "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
+                                "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\r\n"},
+                      TypedLine{"a Backspace after an ignored key removes the character before",
+                                "1\xe0\x9b\x80\x7f"
+                                "2\r",
+                                "2", "1\b \b2\r\n"}),
+    testing_support::caseName<TypedLine>);
 
 TEST(KeyDecoder, AnLfRightAfterACrBelongsToTheSameEnter) {
     Keyboard keyboard;
     keyboard.type("1\r\n2\r\r3\n\n");
     EXPECT_EQ(keyboard.lines,
               (std::vector<std::string>{"1\r\n", "2\r\n", "\r\n", "3\r\n", "\r\n"}));
-}
-
-TEST(EditLine, CtrlCIsTheBreakAndNoEditOfTheLine) {
-    // Where the terminal sends no signal for it, Ctrl-C comes as a key.
-    Keyboard keyboard;
-    keyboard.type("12\x03"
-                  "3\r");
-    EXPECT_EQ(keyboard.breaks, 1);
-    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"123\r\n"}));
-    EXPECT_EQ(keyboard.echo, "123\r\n");
 }
 
 TEST(KeyDecoder, WaitsForMoreOnlyInsideAnUnfinishedKey) {
@@ -229,8 +119,6 @@ TEST(KeyDecoder, WaitsForMoreOnlyInsideAnUnfinishedKey) {
     ASSERT_TRUE(decoder.next(key));
     EXPECT_EQ(key.text(), "5");
 }
-
-const console::KeyTable* sampleTable();
 
 // The keys a stream of bytes gives, added in chunks of `chunk` bytes with
 // the keys taken after each, and a pause at the end.
@@ -376,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"the keypad types its digits", "\x1bOq", "1"},
         ShapeCase{"and its signs", "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOl\x1bOX", "+-*/.,="},
         ShapeCase{"after the 8-bit SS3 too", "\x8fy", "9"}),
-    caseName<ShapeCase>);
+    testing_support::caseName<ShapeCase>);
 
 TEST(GenericKeys, AControlStringEndsAtItsTerminatorOrAtAControlByte) {
     Keyboard keyboard;
@@ -387,24 +275,6 @@ TEST(GenericKeys, AControlStringEndsAtItsTerminatorOrAtAControlByte) {
     // One that ends right at the length held whole is no longer one.
     keyboard.type("6\x1b]" + std::string(console::maxKeyLength - 3, 't') + "\x07" + "7\r");
     EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"12\r\n", "34\r\n", "5\r\n", "67\r\n"}));
-}
-
-const console::KeyTable* sampleTable() {
-    static const console::KeyTable table = [] {
-        console::KeyTable keys;
-        keys.add("kbs", "\x1bOl");  // a Backspace that looks like the keypad comma
-        keys.add("kent", "\x1b[");  // an Enter that begins every control sequence
-        keys.add("kf1", "\x01@\r"); // a key led by Ctrl-A
-        keys.add("kf2", "\x1eq");   // a key led by an unnamed control byte
-        keys.add("kf3", "\x1b?p");  // VT52's keypad
-        keys.add("kf4", "\x1b[OF"); // a final byte that goes on
-        keys.add("kLFT", "\x1f");   // a single control byte
-        keys.add("kmous", "\x1b[M");
-        keys.add("kf5", "\x01");   // an editing key keeps its meaning
-        keys.add("ka1", "\x1bOw"); // a keypad key by its position
-        return keys;
-    }();
-    return &table;
 }
 
 class TableKeys : public ::testing::TestWithParam<ShapeCase> {};
@@ -436,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"a mouse report", "\x1b[M !!", "12\r\n"},
                       ShapeCase{"a keypad key by its position", "\x1bOw", "172\r\n"},
                       ShapeCase{"a single control byte", "\x1f", "12\r\n"}),
-    caseName<ShapeCase>);
+    testing_support::caseName<ShapeCase>);
 
 TEST(TableKeys, AKeyThatIsTheStartOfALongerOneIsSettledByThePause) {
     Keyboard keyboard(sampleTable);
