@@ -175,8 +175,9 @@ fuzz: packages-analysis
 # Static analysis of the project's own code: clang-tidy with .clang-tidy, and cppcheck.
 LINT_BUILD := $(BUILD)-lint
 # The Windows files need the Windows headers; the Windows build checks them with -Werror.
-LINT_SOURCES := $(filter-out tests/WindowsKeysTest.cpp tests/support/ConsoleModes.cpp,$(wildcard console/*.cpp console/posix/*.cpp \
-                game/*.cpp tests/*.cpp tests/support/*.cpp)) main.cpp
+LINT_SOURCES := $(filter-out tests/WindowsKeysTest.cpp tests/support/ConsoleModes.cpp,$(wildcard console/*.cpp \
+                console/input/*.cpp console/platform/posix/*.cpp game/*.cpp tests/*.cpp tests/support/*.cpp)) \
+                main.cpp
 lint: packages-analysis
 	cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 	printf '%s\n' $(LINT_SOURCES) fuzz/*.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(LINT_BUILD) --quiet \

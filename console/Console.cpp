@@ -2,10 +2,10 @@
 #include "console/Console.hpp"
 
 #include "console/FixedBuffer.hpp"
-#include "console/LineEditor.hpp"
 #include "console/NumberReader.hpp"
-#include "console/Platform.hpp"
 #include "console/RunError.hpp"
+#include "console/input/LineEditor.hpp"
+#include "console/platform/Platform.hpp"
 
 namespace console {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/Random.hpp"
 
-#include "console/Platform.hpp"
+#include "console/platform/Platform.hpp"
 
 #include <random>
 

@@ -5,8 +5,8 @@
 // printable characters of valid UTF-8; the echo holds nothing but such
 // characters, blanks, backspaces and line ends.
 
-#include "console/KeyDecoder.hpp"
-#include "console/LineEditor.hpp"
+#include "console/input/KeyDecoder.hpp"
+#include "console/input/LineEditor.hpp"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // The key decoder: which key the bytes at the front make, by the generic
 // grammar and by a terminal's key table, however they arrive.
 
-#include "console/KeyDecoder.hpp"
+#include "console/input/KeyDecoder.hpp"
 
 #include "support/Keyboard.hpp"
 #include "support/TestNames.hpp"

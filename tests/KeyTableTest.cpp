@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The key strings of a terminal, and what one walk along a run of bytes finds.
 
-#include "console/KeyTable.hpp"
+#include "console/input/KeyTable.hpp"
 
 #include "support/TestNames.hpp"
 

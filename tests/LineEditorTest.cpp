@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The line editor: what each key does to the line, and what shows it.
 
-#include "console/LineEditor.hpp"
+#include "console/input/LineEditor.hpp"
 
 #include "support/Keyboard.hpp"
 #include "support/TestNames.hpp"

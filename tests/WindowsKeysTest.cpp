@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Console input records as Windows gives them, made into keys.
 
-#include "console/windows/Windows.hpp"
+#include "console/platform/windows/Windows.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

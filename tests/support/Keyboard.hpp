@@ -5,8 +5,8 @@
 // a terminal sends them, through the decoder into the editor, as the
 // console's terminal input takes them.
 
-#include "console/KeyDecoder.hpp"
-#include "console/LineEditor.hpp"
+#include "console/input/KeyDecoder.hpp"
+#include "console/input/LineEditor.hpp"
 #include "support/TestNames.hpp"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "support/ScriptedPlatform.hpp"
 
 #include "console/Console.hpp"
-#include "console/KeyDecoder.hpp"
-#include "console/Platform.hpp"
 #include "console/Random.hpp"
+#include "console/input/KeyDecoder.hpp"
+#include "console/platform/Platform.hpp"
 #include "game/Game.hpp"
 
 #include <algorithm>

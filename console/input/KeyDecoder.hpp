@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "console/Key.hpp"
-#include "console/KeyTable.hpp"
+#include "console/input/Key.hpp"
+#include "console/input/KeyTable.hpp"
 
 #include <array>
 #include <cstddef>

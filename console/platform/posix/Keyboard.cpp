@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "console/KeyDecoder.hpp"
-#include "console/Platform.hpp"
-#include "console/posix/Posix.hpp"
+#include "console/input/KeyDecoder.hpp"
+#include "console/platform/Platform.hpp"
+#include "console/platform/posix/Posix.hpp"
 
 #include <cerrno>
 #include <unistd.h>

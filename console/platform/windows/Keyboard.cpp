@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "console/Ecma48.hpp"
-#include "console/Platform.hpp"
-#include "console/windows/Windows.hpp"
+#include "console/input/Ecma48.hpp"
+#include "console/platform/Platform.hpp"
+#include "console/platform/windows/Windows.hpp"
 
 namespace console::platform {
 

@@ -3,7 +3,7 @@
 
 // What the Windows files of the platform layer share among themselves.
 
-#include "console/Key.hpp"
+#include "console/input/Key.hpp"
 
 #include <windows.h>
 

@@ -4,8 +4,8 @@
 // diagnostic on standard error, an open() that blocks (a FIFO, a stalled file
 // system), a fault, a stack deeper than the game's limit. The game waits for
 // the table a bounded time, and a signal that comes meanwhile ends the wait.
-#include "console/posix/Posix.hpp"
-#include "console/posix/TermInfoLibrary.hpp"
+#include "console/platform/posix/Posix.hpp"
+#include "console/platform/posix/TermInfoLibrary.hpp"
 
 #include <cerrno>
 #include <csignal>

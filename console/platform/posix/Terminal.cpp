@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "console/Key.hpp"
-#include "console/Platform.hpp"
-#include "console/posix/Posix.hpp"
+#include "console/input/Key.hpp"
+#include "console/platform/Platform.hpp"
+#include "console/platform/posix/Posix.hpp"
 
 #include <array>
 #include <cerrno>

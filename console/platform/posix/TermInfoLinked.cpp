@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // libtinfo linked into the program.
-#include "console/posix/TermInfoLibrary.hpp"
+#include "console/platform/posix/TermInfoLibrary.hpp"
 
 namespace console::platform::posix {
 

@@ -3,7 +3,7 @@
 
 // What the POSIX files of the platform layer share among themselves.
 
-#include "console/KeyTable.hpp"
+#include "console/input/KeyTable.hpp"
 
 #include <csignal>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "console/Platform.hpp"
-#include "console/windows/Windows.hpp"
+#include "console/platform/Platform.hpp"
+#include "console/platform/windows/Windows.hpp"
 
 #include <array>
 #include <cstdlib>

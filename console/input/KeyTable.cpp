@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "console/KeyTable.hpp"
+#include "console/input/KeyTable.hpp"
 
-#include "console/Ecma48.hpp"
+#include "console/input/Ecma48.hpp"
 
 namespace console {
 

@@ -6,7 +6,7 @@
 // (console/posix, console/windows); everything above it is plain logic. What
 // comes up from the keyboard is Keys, whichever platform typed them.
 
-#include "console/Key.hpp"
+#include "console/input/Key.hpp"
 
 #include <cstddef>
 #include <cstdint>

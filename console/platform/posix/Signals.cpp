@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "console/Platform.hpp"
-#include "console/posix/Posix.hpp"
+#include "console/platform/Platform.hpp"
+#include "console/platform/posix/Posix.hpp"
 
 #include <cerrno>
 #include <csignal>

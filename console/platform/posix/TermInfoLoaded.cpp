@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // libtinfo as a shared library, loaded the first time a key table is needed:
 // a game that meets no escape sequence never pays for loading it.
-#include "console/posix/TermInfoLibrary.hpp"
+#include "console/platform/posix/TermInfoLibrary.hpp"
 
 #include <dlfcn.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/FixedBuffer.hpp"
-#include "console/Key.hpp"
+#include "console/input/Key.hpp"
 
 #include <array>
 #include <cstddef>

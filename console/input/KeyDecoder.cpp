@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "console/KeyDecoder.hpp"
+#include "console/input/KeyDecoder.hpp"
 
-#include "console/Ecma48.hpp"
+#include "console/input/Ecma48.hpp"
 
 #include <algorithm>
 #include <cstring>

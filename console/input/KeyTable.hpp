@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "console/Key.hpp"
+#include "console/input/Key.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/LineEditor.hpp"
+#include "console/input/LineEditor.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "console/Ecma48.hpp"
+#include "console/input/Ecma48.hpp"
 
 #include <array>
 #include <cstdint>
