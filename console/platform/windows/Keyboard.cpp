@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/input/Ecma48.hpp"
+#include "console/input/KeyEvents.hpp"
 #include "console/platform/Platform.hpp"
 #include "console/platform/windows/Windows.hpp"
 
@@ -11,107 +11,40 @@ namespace {
 // repeat count.
 Key repeated{};
 WORD repeats = 0;
-wchar_t highSurrogate = 0;
-
-void appendUtf8(char32_t point, Key& key) {
-    key = Key{KeyKind::character, {}, 0};
-    auto put = [&key](unsigned value) { key.bytes[key.size++] = static_cast<char>(value); };
-    if (point < 0x80) {
-        put(point);
-    } else if (point < 0x800) {
-        put(0xC0U | (point >> 6U));
-        put(0x80U | (point & 0x3FU));
-    } else if (point < 0x10000) {
-        put(0xE0U | (point >> 12U));
-        put(0x80U | ((point >> 6U) & 0x3FU));
-        put(0x80U | (point & 0x3FU));
-    } else {
-        put(0xF0U | (point >> 18U));
-        put(0x80U | ((point >> 12U) & 0x3FU));
-        put(0x80U | ((point >> 6U) & 0x3FU));
-        put(0x80U | (point & 0x3FU));
-    }
-}
+char16_t highSurrogate = 0;
 
 } // namespace
 
-bool windows::keyOfRecord(const INPUT_RECORD& record, wchar_t& high, Key& key) {
-    if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == FALSE) {
+// The values that keys are told by, as the pure key events name them.
+static_assert(virtualKey::back == VK_BACK && virtualKey::enter == VK_RETURN &&
+              virtualKey::escape == VK_ESCAPE && virtualKey::shift == VK_SHIFT &&
+              virtualKey::control == VK_CONTROL && virtualKey::menu == VK_MENU &&
+              virtualKey::capsLock == VK_CAPITAL && virtualKey::numLock == VK_NUMLOCK &&
+              virtualKey::scrollLock == VK_SCROLL && virtualKey::leftShift == VK_LSHIFT &&
+              virtualKey::rightShift == VK_RSHIFT && virtualKey::leftControl == VK_LCONTROL &&
+              virtualKey::rightControl == VK_RCONTROL && virtualKey::leftMenu == VK_LMENU &&
+              virtualKey::rightMenu == VK_RMENU);
+static_assert(keyState::rightAlt == RIGHT_ALT_PRESSED && keyState::leftAlt == LEFT_ALT_PRESSED &&
+              keyState::rightCtrl == RIGHT_CTRL_PRESSED && keyState::leftCtrl == LEFT_CTRL_PRESSED);
+
+bool windows::keyEventOf(const INPUT_RECORD& record, KeyEvent& event) {
+    if (record.EventType != KEY_EVENT) {
         return false;
     }
-    // The first half of a surrogate pair pairs only with the key right after
-    // it; alone, it is a key to ignore.
-    const wchar_t first = high;
-    high = 0;
-    const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
-    const DWORD state = event.dwControlKeyState;
-    const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    const bool control = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-    // AltGr is Ctrl and Alt together, and types characters; Alt alone does not.
-    if (alt && !control) {
-        return false;
-    }
-    switch (event.wVirtualKeyCode) {
-    case VK_RETURN:
-        key = keyOf(KeyKind::enter);
-        return true;
-    case VK_BACK:
-        key = keyOf(KeyKind::backspace);
-        return true;
-    case VK_ESCAPE:
-        key = keyOf(KeyKind::escape);
-        return true;
-    default:
-        break;
-    }
-    // Arrows, function keys and the like have no character, nor has a C1
-    // control; a control character is the key it is in a terminal too.
-    const wchar_t ch = event.uChar.UnicodeChar;
-    if (ch == 0 || (ch < 0x100 && ecma48::isC1(static_cast<unsigned char>(ch)))) {
-        return false;
-    }
-    if (ch < 0x100 && ecma48::isControl(static_cast<unsigned char>(ch))) {
-        key = keyOfControlByte(static_cast<char>(ch));
-        return true;
-    }
-    if (ch >= 0xD800 && ch < 0xDC00) {
-        high = ch;
-        return false;
-    }
-    if (ch >= 0xDC00 && ch < 0xE000) {
-        if (first == 0) {
-            return false;
-        }
-        const char32_t point = 0x10000 + ((static_cast<char32_t>(first) - 0xD800) << 10U) +
-                               (static_cast<char32_t>(ch) - 0xDC00);
-        appendUtf8(point, key);
-        return true;
-    }
-    appendUtf8(ch, key);
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    event = KeyEvent{key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
+                     static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState};
     return true;
 }
 
+bool windows::keyOfRecord(const INPUT_RECORD& record, char16_t& high, Key& key) {
+    KeyEvent event;
+    return keyEventOf(record, event) && keyOfEvent(event, high, key);
+}
+
 bool windows::isKeystroke(const INPUT_RECORD& record) {
-    if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == FALSE) {
-        return false;
-    }
-    switch (record.Event.KeyEvent.wVirtualKeyCode) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_CAPITAL:
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-    case VK_LMENU:
-    case VK_RMENU:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-        return false;
-    default:
-        return true;
-    }
+    KeyEvent event;
+    return keyEventOf(record, event) && console::isKeystroke(event);
 }
 
 Status readKey(Key& key) {

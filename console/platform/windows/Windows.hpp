@@ -3,7 +3,7 @@
 
 // What the Windows files of the platform layer share among themselves.
 
-#include "console/input/Key.hpp"
+#include "console/input/KeyEvents.hpp"
 
 #include <windows.h>
 
@@ -22,20 +22,19 @@ enum class Wait { ready, event, timeout };
 // or `timeoutMs` passed (INFINITE: no limit).
 Wait waitConsole(DWORD timeoutMs);
 
-// The key that an input record of the console types, if it is one: Enter,
-// Backspace, Esc, a control key (its control character, as a terminal would
-// send it: Ctrl-H is Backspace), or a printable character, whose first half
-// `high` holds when it comes as a surrogate pair. A key without a character,
-// a key with Alt, a key going up, a half of a surrogate pair without the
-// other right next to it, and any other record are no key.
-bool keyOfRecord(const INPUT_RECORD& record, wchar_t& high, Key& key);
+// The key event that an input record of the console holds, if it holds one.
+bool keyEventOf(const INPUT_RECORD& record, KeyEvent& event);
+
+// The key that an input record types, if it is one (keyOfEvent); a record
+// that is no key event is no key.
+bool keyOfRecord(const INPUT_RECORD& record, char16_t& high, Key& key);
 
 // True when a keystroke waits in the console's queue, which keeps it; the
 // records in front of it that are none are dropped.
 bool consoleKeyWaiting();
 
-// True for a key going down that the player pressed: a lone Shift, Ctrl,
-// Alt or Caps Lock is none.
+// True for a record of a key going down that the player pressed
+// (isKeystroke of its key event).
 bool isKeystroke(const INPUT_RECORD& record);
 
 } // namespace console::platform::windows
