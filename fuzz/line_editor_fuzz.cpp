@@ -5,6 +5,7 @@
 // printable characters of valid UTF-8; the echo holds nothing but such
 // characters, blanks, backspaces and line ends.
 
+#include "Characters.hpp"
 #include "console/input/KeyDecoder.hpp"
 #include "console/input/LineEditor.hpp"
 
@@ -14,50 +15,8 @@
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
-
-// The length of the UTF-8 form that `lead` begins, or 0 where it begins none.
-std::size_t formLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead < 0xC0 || lead >= 0xF8) {
-        return 0;
-    }
-    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
-// Requires `form` to be valid UTF-8 in its shortest form, of a code point
-// that is no control, no UTF-16 surrogate and no higher than U+10FFFF.
-void requireCharacter(std::string_view form) {
-    const auto lead = static_cast<unsigned char>(form[0]);
-    std::uint32_t point = form.size() == 1 ? lead : lead & (0x7FU >> form.size());
-    for (const char ch : form.substr(1)) {
-        const auto next = static_cast<unsigned char>(ch);
-        require((next & 0xC0) == 0x80);
-        point = (point << 6U) | (next & 0x3FU);
-    }
-    constexpr std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    require(point >= shortest[form.size()] && point <= 0x10FFFF);
-    require(point >= 0x20 && (point < 0x7F || point >= 0xA0));
-    require(point < 0xD800 || point > 0xDFFF);
-}
-
-// Counts the characters of `text`, requiring each to be a whole character.
-std::size_t wholeCharacters(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const std::size_t length = formLength(static_cast<unsigned char>(text[i]));
-        require(length > 0 && i + length <= text.size());
-        requireCharacter(text.substr(i, length));
-        i += length;
-    }
-    return count;
-}
+using fuzzing::require;
+using fuzzing::wholeCharacters;
 
 // A key table with the shapes that the generic grammar alone would read
 // otherwise: a Backspace and an Enter of their own, a key that is the start of

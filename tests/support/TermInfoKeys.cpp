@@ -35,30 +35,38 @@ std::map<std::string, std::pair<dev_t, ino_t>> entryNames() {
 
 } // namespace
 
+std::optional<std::vector<std::pair<std::string, std::string>>> entryKeys(const std::string& name) {
+    int error = 0;
+    if (::setupterm(name.c_str(), -1, &error) != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, std::string>> keys;
+    const TERMTYPE& type = cur_term->type;
+    const int standard = type.num_Strings - type.ext_Strings;
+    for (int i = 0; i < type.num_Strings; ++i) {
+        const char* capability =
+            i < standard ? strnames[i]
+                         : type.ext_Names[type.ext_Booleans + type.ext_Numbers + i - standard];
+        const char* value = type.Strings[i];
+        if (capability[0] == 'k' && value != nullptr &&
+            reinterpret_cast<std::intptr_t>(value) != -1 && value[0] != '\0') {
+            keys.emplace_back(capability, value);
+        }
+    }
+    ::del_curterm(cur_term);
+    return keys;
+}
+
 std::vector<TermInfoEntry> installedEntries() {
     std::vector<TermInfoEntry> entries;
     std::map<std::pair<dev_t, ino_t>, std::size_t> descriptions;
     for (const auto& [name, file] : entryNames()) {
-        int error = 0;
-        if (::setupterm(name.c_str(), -1, &error) != 0) {
+        auto keys = entryKeys(name);
+        if (!keys) {
             continue;
         }
-        TermInfoEntry entry{
-            name, descriptions.emplace(file, descriptions.size()).first->second, {}};
-        const TERMTYPE& type = cur_term->type;
-        const int standard = type.num_Strings - type.ext_Strings;
-        for (int i = 0; i < type.num_Strings; ++i) {
-            const char* capability =
-                i < standard ? strnames[i]
-                             : type.ext_Names[type.ext_Booleans + type.ext_Numbers + i - standard];
-            const char* value = type.Strings[i];
-            if (capability[0] == 'k' && value != nullptr &&
-                reinterpret_cast<std::intptr_t>(value) != -1 && value[0] != '\0') {
-                entry.keys.emplace_back(capability, value);
-            }
-        }
-        ::del_curterm(cur_term);
-        entries.push_back(std::move(entry));
+        entries.push_back({name, descriptions.emplace(file, descriptions.size()).first->second,
+                           std::move(*keys)});
     }
     return entries;
 }

@@ -5,6 +5,7 @@
 // at test time through ncurses' libtinfo.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,11 @@ struct TermInfoEntry {
     // (capability, string).
     std::vector<std::pair<std::string, std::string>> keys;
 };
+
+// Every string capability whose name begins with k, extended ones too, of
+// the installed entry `name`: (capability, string); nothing where libtinfo
+// reads no such entry.
+std::optional<std::vector<std::pair<std::string, std::string>>> entryKeys(const std::string& name);
 
 // Every entry of the installed database that libtinfo reads, under each of
 // its names, in name order.
