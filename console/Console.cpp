@@ -7,31 +7,48 @@
 #include "console/input/LineEditor.hpp"
 #include "console/platform/Platform.hpp"
 
+#include <cstring>
+
 namespace console {
 
 namespace {
 
-// Keyboard lines from a terminal, typed with the line editor.
-class TerminalKeyboard final : public ByteSource {
-  protected:
-    std::size_t fetch(char* into, std::size_t room) override;
-
-  private:
-    LineEditor editor_;
-};
-
-// Lines from a pipe or a file, taken as they come, with no echo and no editing.
-class StreamInput final : public ByteSource {
-  protected:
-    std::size_t fetch(char* into, std::size_t room) override;
-};
-
-FixedBuffer<512> statement;
+// The output not yet written: the lines that write statements ended, then
+// the statement being written. It goes out whole before the game waits for
+// input, and at the end of the run.
+FixedBuffer<512> output;
+std::size_t linesEnd = 0;
 int recordedError = 0;
+LineEditor editor;
 ByteSource* keyboard = nullptr;
 
 void honourSignals();
 [[noreturn]] void breakRun();
+
+// Writes out what is gathered; a write that fails records error 101.
+void writeOut() {
+    if (!output.empty() && !platform::writeOutput(output.view()) && recordedError == 0) {
+        recordedError = ioWriteFailed;
+    }
+    output.clear();
+    linesEnd = 0;
+}
+
+// Writes out what is gathered before the game waits for input, so that every
+// line is on the screen; a failed write ends the run at `site`.
+void writeOutBeforeWaiting(CheckSite site = CheckSite::here()) {
+    writeOut();
+    checkIo(site);
+}
+
+// Adds `text` to what is gathered, writing out what is there first when it
+// would not fit.
+void gather(std::string_view text) {
+    if (text.size() > output.room()) {
+        writeOut();
+    }
+    output.append(text);
+}
 
 // Ends the run with error 100: the keyboard could not be read.
 void readFailed(CheckSite site = CheckSite::here()) {
@@ -39,8 +56,10 @@ void readFailed(CheckSite site = CheckSite::here()) {
     checkIo(site);
 }
 
-std::size_t TerminalKeyboard::fetch(char* into, std::size_t room) {
-    editor_.startLine();
+// Keyboard lines from a terminal, typed with the line editor.
+std::size_t fetchLine(void* /*context*/, char* into, std::size_t room) {
+    writeOutBeforeWaiting();
+    editor.startLine();
     LineEditor::Echo echo;
     for (;;) {
         honourSignals();
@@ -53,21 +72,23 @@ std::size_t TerminalKeyboard::fetch(char* into, std::size_t room) {
             readFailed();
         }
         echo.clear();
-        const LineEditor::Outcome outcome = editor_.apply(key, echo);
+        const LineEditor::Outcome outcome = editor.apply(key, echo);
         if (outcome == LineEditor::Outcome::breakRun) {
             breakRun();
         }
         platform::writeEcho(echo.view());
         if (outcome == LineEditor::Outcome::ended) {
-            const std::string_view line = editor_.line();
+            const std::string_view line = editor.line();
             const std::size_t count = line.size() < room ? line.size() : room;
-            line.copy(into, count);
+            std::memcpy(into, line.data(), count);
             return count;
         }
     }
 }
 
-std::size_t StreamInput::fetch(char* into, std::size_t room) {
+// Lines from a pipe or a file, taken as they come, with no echo and no editing.
+std::size_t fetchStream(void* /*context*/, char* into, std::size_t room) {
+    writeOutBeforeWaiting();
     for (;;) {
         honourSignals();
         std::size_t count = 0;
@@ -85,17 +106,12 @@ void giveBack() {
     platform::TerminalModes::restore();
 }
 
-void flushStatement() {
-    if (!statement.empty() && !platform::writeOutput(statement.view()) && recordedError == 0) {
-        recordedError = ioWriteFailed;
-    }
-    statement.clear();
-}
-
 [[noreturn]] void breakRun() {
     platform::discardInput();
-    statement.clear();
-    platform::writeOutput("^C\r\n");
+    // The lines ended so far, and no part of a statement not ended.
+    output.truncate(linesEnd);
+    gather("^C\r\n");
+    writeOut();
     platform::holdOwnWindow();
     giveBack();
     platform::exitWith(breakStatus);
@@ -108,13 +124,15 @@ void honourSignals() {
     case platform::Event::breakRequest:
         breakRun();
     case platform::Event::terminate:
+        output.truncate(linesEnd);
+        writeOut();
         platform::terminate();
     }
 }
 
 [[noreturn]] void stopWithError(int number, const CheckSite& site) {
-    flushStatement();
-    platform::writeOutput(runtimeErrorReport(number, errorLocation(site)).view());
+    gather(runtimeErrorReport(number, errorLocation(site)).view());
+    writeOut();
     platform::holdOwnWindow();
     giveBack();
     platform::exitWith(number);
@@ -127,9 +145,8 @@ Session::Session() {
     // modes and being able to give them back.
     platform::installSignalHandlers(platform::inputIsTerminal());
     static platform::TerminalModes modes;
-    static TerminalKeyboard terminalKeyboard;
-    static StreamInput streamInput;
-    keyboard = modes.taken() ? static_cast<ByteSource*>(&terminalKeyboard) : &streamInput;
+    static ByteSource input(modes.taken() ? fetchLine : fetchStream, nullptr);
+    keyboard = &input;
 }
 
 Session::~Session() {
@@ -137,13 +154,13 @@ Session::~Session() {
 }
 
 void writeText(std::string_view text) {
-    while (text.size() > statement.room()) {
-        const std::size_t part = statement.room();
-        statement.append(text.substr(0, part));
+    while (text.size() > output.room()) {
+        const std::size_t part = output.room();
+        output.append({text.data(), part});
         text.remove_prefix(part);
-        flushStatement();
+        writeOut();
     }
-    statement.append(text);
+    output.append(text);
 }
 
 void writeChar(char ch) {
@@ -169,7 +186,7 @@ void writeNumber(std::int32_t value) {
 
 void endLine() {
     writeText("\r\n");
-    flushStatement();
+    linesEnd = output.size();
     honourSignals();
 }
 
@@ -196,6 +213,7 @@ bool keyWaiting() {
 }
 
 void sleepUntilInput() {
+    writeOutBeforeWaiting();
     honourSignals();
     platform::waitForInput();
     honourSignals();
@@ -215,7 +233,8 @@ void checkIo(CheckSite site) {
 }
 
 void endRun(int status) {
-    flushStatement();
+    writeOut();
+    checkIo();
     honourSignals();
     giveBack();
     platform::exitWith(status);

@@ -4,7 +4,9 @@
 // What the game asks of its console: output lines, whole numbers read from the
 // keyboard, the keystroke test, the range and input/output checks and the end
 // of the run. A write statement is a run of write calls ended by endLine(); a
-// read or write statement ends with checkIo().
+// read or write statement ends with checkIo(). The lines are gathered and
+// written out whole, in one go, before the game waits for input and at the
+// end of the run, so that every line is on the screen before the game waits.
 
 #include "console/RunError.hpp"
 
@@ -39,8 +41,8 @@ void writeChar(char ch);
 // Adds a number in decimal, with a leading "-" when negative and no leading
 // zeros or blanks.
 void writeNumber(std::int32_t value);
-// Ends the line with CR LF and writes the whole statement at once. A failed
-// write records error 101.
+// Ends the line with CR LF, and with it the statement. A write that fails
+// ends the run with error 101, at the wait or the end that it comes before.
 void endLine();
 
 // Reads the next whole number from the keyboard, fetching new lines as
@@ -65,8 +67,10 @@ std::int32_t checkRange(std::int32_t value, std::int32_t low, std::int32_t high,
 // Ends the run with the recorded input/output error at `site`, if one is recorded.
 void checkIo(CheckSite site = CheckSite::here());
 
-// Ends the run with `status`, unless a break was requested: then "^C" is
-// written and the status is 255. The terminal is given back first.
+// Writes out the lines gathered and ends the run with `status`, unless a
+// break was requested: then "^C" is written and the status is 255, or the
+// write failed: then the run ends with error 101. The terminal is given back
+// first.
 [[noreturn]] void endRun(int status);
 
 } // namespace console

@@ -20,6 +20,8 @@ template <std::size_t Capacity> class FixedBuffer {
     }
     void append(char ch) { append(std::string_view(&ch, 1)); }
     void clear() { size_ = 0; }
+    // Keeps the first `size` bytes, where there are as many.
+    void truncate(std::size_t size) { size_ = size < size_ ? size : size_; }
 
     [[nodiscard]] std::string_view view() const { return {bytes_.data(), size_}; }
     [[nodiscard]] std::size_t size() const { return size_; }

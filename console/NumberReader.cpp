@@ -75,7 +75,7 @@ std::optional<std::int32_t> parseNumber(std::string_view run) {
 std::string_view ByteSource::pending() {
     if (begin_ == end_) {
         begin_ = 0;
-        end_ = fetch(buffer_.data(), buffer_.size());
+        end_ = fetch_(context_, buffer_.data(), buffer_.size());
     }
     return buffered();
 }

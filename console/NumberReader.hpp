@@ -24,10 +24,14 @@ class ByteSource {
   public:
     static constexpr std::size_t capacity = 65536;
 
-    ByteSource() = default;
+    // Writes the next piece of input into `into` and gives its length, at most
+    // `room`; 0 means the end of input. `context` is the one the source was
+    // made with.
+    using Fetch = std::size_t (*)(void* context, char* into, std::size_t room);
+
+    ByteSource(Fetch fetch, void* context) : fetch_(fetch), context_(context) {}
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
-    virtual ~ByteSource() = default;
 
     // The bytes at hand, fetching the next piece when none are left; empty
     // only at the end of input.
@@ -39,12 +43,9 @@ class ByteSource {
         return {buffer_.data() + begin_, end_ - begin_};
     }
 
-  protected:
-    // Writes the next piece of input into `into` and gives its length, at most
-    // `room`; 0 means the end of input.
-    virtual std::size_t fetch(char* into, std::size_t room) = 0;
-
   private:
+    Fetch fetch_;
+    void* context_;
     std::array<char, capacity> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

@@ -53,17 +53,18 @@ std::optional<std::int32_t> reference(std::string_view run) {
 
 class PieceSource final : public console::ByteSource {
   public:
-    PieceSource(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
+    PieceSource(std::string_view text, std::size_t piece)
+        : ByteSource(fetchPiece, this), text_(text), piece_(piece) {}
 
-  protected:
-    std::size_t fetch(char* into, std::size_t room) override {
-        const std::size_t count = std::min({piece_, room, text_.size()});
-        text_.copy(into, count);
-        text_.remove_prefix(count);
+  private:
+    static std::size_t fetchPiece(void* context, char* into, std::size_t room) {
+        auto& source = *static_cast<PieceSource*>(context);
+        const std::size_t count = std::min({source.piece_, room, source.text_.size()});
+        source.text_.copy(into, count);
+        source.text_.remove_prefix(count);
         return count;
     }
 
-  private:
     std::string_view text_;
     std::size_t piece_;
 };

@@ -214,22 +214,17 @@ TEST(WholeGame, TheTypedLinesAreEditedAndEchoed) {
     EXPECT_EQ(played.status, 0);
 }
 
-TEST(GameSequence, TakesItsStepsInOrder) {
+TEST(GameSequence, TakesItsStepsInOrderAndWritesEveryLineBeforeItWaits) {
     const Played played = playScripted(
         {.input = "10 10 4 40 1 2\r", .typedWhileWaiting = "x", .draws = {10, 10, 40, 4, 5, 6}});
-    std::vector<std::string> expected = {"write \r\n",
-                                         "seed 4711",
-                                         "write ZANTIL - 6 from 49\r\n",
-                                         "write \r\n",
-                                         "write Input 6 numbers (after each one press ENTER)\r\n",
-                                         "write 10 10 4 40 1 2\r\n"};
+    // The opening goes out in one write before the ticket is read, the rest
+    // in one before the final wait.
+    std::vector<std::string> expected = {"seed 4711", "write " + opening};
     for (int slot = 0; slot < 6; ++slot) {
         expected.emplace_back("random below 49");
     }
-    for (const char* step : {"write \r\n", "write 40 10 10 4 5 6\r\n", "write \r\n"}) {
-        expected.emplace_back(step);
-    }
-    expected.push_back("write " + verdictFor(4) + "\r\n");
+    expected.push_back("write 10 10 4 40 1 2\r\n\r\n40 10 10 4 5 6\r\n\r\n" + verdictFor(4) +
+                       "\r\n");
     expected.emplace_back("wait");
     expected.emplace_back("exit 0");
     EXPECT_EQ(played.events, expected);
@@ -240,8 +235,9 @@ TEST(GameSequence, WaitsForAKeyAfterTheVerdict) {
     const Played played = playScripted({.input = "1 2 3 4 5 6\r", .draws = {1, 2, 3, 4, 5, 6}});
     EXPECT_EQ(played.status, -1) << "without a key the game must go on waiting";
     ASSERT_GE(played.events.size(), 3U);
-    EXPECT_EQ(std::vector<std::string>(played.events.end() - 3, played.events.end()),
-              (std::vector<std::string>{"write " + verdictFor(6) + "\r\n", "wait", "exit -1"}));
+    EXPECT_EQ(std::vector<std::string>(played.events.end() - 2, played.events.end()),
+              (std::vector<std::string>{"wait", "exit -1"}));
+    EXPECT_TRUE(played.output.ends_with(verdictFor(6) + "\r\n")) << "written before the wait";
 }
 
 TEST(GameSequence, ABadEntryEndsTheRunAtThatEntryWith201) {

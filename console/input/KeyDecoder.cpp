@@ -179,7 +179,7 @@ Shape utf8Character(std::string_view bytes, bool mouse) {
         return afterC1(bytes, at(bytes, 1), 2, mouse);
     }
     Key key{KeyKind::character, {}, static_cast<std::uint8_t>(length)};
-    bytes.copy(key.bytes.data(), length);
+    std::memcpy(key.bytes.data(), bytes.data(), length);
     return complete(length, key);
 }
 
@@ -207,7 +207,7 @@ Shape shapeOf(std::string_view bytes, bool mouse) {
            !introducesSequence(c1Of(at(bytes, alt + 1)))) {
         ++alt;
     }
-    const Shape key = plainShapeOf(bytes.substr(alt), mouse);
+    const Shape key = plainShapeOf({bytes.data() + alt, bytes.size() - alt}, mouse);
     if (alt == 0 || key.status == Shape::incomplete) {
         return key;
     }
@@ -222,7 +222,9 @@ bool startsControlString(std::string_view bytes) {
 } // namespace
 
 Decision decide(std::string_view bytes, bool final, const KeyTable* table) {
-    bytes = bytes.substr(0, std::min(bytes.size(), maxKeyLength));
+    if (bytes.size() > maxKeyLength) {
+        bytes.remove_suffix(bytes.size() - maxKeyLength);
+    }
     const KeyTable::Match walk = table != nullptr ? table->match(bytes) : KeyTable::Match{};
     if (walk.depth > 0 && !walk.longer) {
         // A key string that no longer one begins with is that key: the

@@ -75,15 +75,16 @@ void KeyTable::add(std::string_view name, std::string_view bytes) {
         node = child;
         ++held;
     }
-    if (bytes.size() - held > maxNodes - count_) {
+    // Node 0 is the root; the others follow it.
+    if (bytes.size() - held > maxNodes - 1 - added_) {
         return;
     }
     for (; held < bytes.size(); ++held) {
-        Node& added = nodes_[count_];
-        added.byte = bytes[held];
-        added.next = nodes_[node].child;
-        nodes_[node].child = static_cast<std::uint16_t>(count_);
-        node = static_cast<std::uint16_t>(count_++);
+        const auto index = static_cast<std::uint16_t>(++added_);
+        nodes_[index].byte = bytes[held];
+        nodes_[index].next = nodes_[node].child;
+        nodes_[node].child = index;
+        node = index;
     }
     Node& end = nodes_[node];
     if (!end.ends || end.kind == KeyKind::ignored) {

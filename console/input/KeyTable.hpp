@@ -67,7 +67,8 @@ class KeyTable {
     [[nodiscard]] std::uint16_t childOf(std::uint16_t node, char byte) const;
 
     std::array<Node, maxNodes> nodes_{};
-    std::size_t count_ = 1;
+    // Nodes in use beyond the root; a table of none is all zeros.
+    std::size_t added_ = 0;
     bool mouseReports_ = false;
 };
 
