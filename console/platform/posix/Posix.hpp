@@ -9,8 +9,8 @@
 
 namespace console::platform::posix {
 
-// A descriptor that becomes readable whenever a signal is recorded, so that
-// a wait can include it; -1 when there is none.
+// A descriptor that becomes readable whenever a signal is recorded from
+// now on, so that a wait can include it; -1 when there is none.
 int wakeDescriptor();
 // Empties it, once it is readable; look at what is recorded after.
 void drainWakes();

@@ -17,8 +17,10 @@ volatile std::sig_atomic_t continueRecorded = 0;
 volatile std::sig_atomic_t endingSignal = 0;
 
 // The handlers write a byte here, so that a wait that began just before a
-// signal came still wakes up for it: [0] is read, [1] written.
-int wakePipe[2] = {-1, -1};
+// signal came still wakes up for it: [0] is read, [1] written. Opened for
+// the first wait; a game that never waits (its input a file) needs none.
+volatile std::sig_atomic_t wakePipe[2] = {-1, -1};
+bool wakePipeTried = false;
 
 extern "C" void record(int signal) {
     const int savedErrno = errno;
@@ -137,19 +139,17 @@ int aboveStandard(int fd) {
 }
 
 void openWakePipe() {
-    if (::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        wakePipe[0] = wakePipe[1] = -1;
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
         return;
     }
-    for (int& fd : wakePipe) {
-        fd = aboveStandard(fd);
-    }
+    wakePipe[0] = aboveStandard(fds[0]);
+    wakePipe[1] = aboveStandard(fds[1]);
 }
 
 } // namespace
 
 void installSignalHandlers(bool terminal) {
-    openWakePipe();
     handle(SIGINT, record);
     struct sigaction overLimit {};
     overLimit.sa_sigaction = fileSizeLimit;
@@ -198,6 +198,10 @@ void terminate() {
 namespace posix {
 
 int wakeDescriptor() {
+    if (!wakePipeTried) {
+        wakePipeTried = true;
+        openWakePipe();
+    }
     return wakePipe[0];
 }
 

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -83,11 +84,30 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// What standard input is, found once: a terminal, a regular file, which
+// never keeps a read waiting, or anything else (a pipe, a socket, a device).
+enum class Input { terminal, file, other };
+
+Input input() {
+    static const Input kind = [] {
+        struct stat status {};
+        if (::fstat(STDIN_FILENO, &status) != 0) {
+            return Input::other;
+        }
+        if (S_ISREG(status.st_mode)) {
+            return Input::file;
+        }
+        return S_ISCHR(status.st_mode) && ::tcgetattr(STDIN_FILENO, &foundModes) == 0
+                   ? Input::terminal
+                   : Input::other;
+    }();
+    return kind;
+}
+
 } // namespace
 
 bool inputIsTerminal() {
-    static const bool terminal = ::tcgetattr(STDIN_FILENO, &foundModes) == 0;
-    return terminal;
+    return input() == Input::terminal;
 }
 
 TerminalModes::TerminalModes() {
@@ -126,6 +146,8 @@ void posix::retakeModes() {
 }
 
 posix::Wait posix::waitFor(int fd, short events, int timeoutMs) {
+    // The wake-up first: a signal that comes after the look below wakes the poll.
+    const int wake = wakeDescriptor();
     for (;;) {
         if (honourJobControl()) {
             return Wait::resumed;
@@ -133,7 +155,7 @@ posix::Wait posix::waitFor(int fd, short events, int timeoutMs) {
         if (eventRecorded()) {
             return Wait::event;
         }
-        std::array<pollfd, 2> fds{{{fd, events, 0}, {wakeDescriptor(), POLLIN, 0}}};
+        std::array<pollfd, 2> fds{{{fd, events, 0}, {wake, POLLIN, 0}}};
         const int ready = ::poll(fds.data(), fds[1].fd >= 0 ? 2 : 1, timeoutMs);
         if (ready > 0 && fds[1].revents != 0) {
             drainWakes();
@@ -161,6 +183,10 @@ posix::Wait posix::waitFor(int fd, short events, int timeoutMs) {
 }
 
 posix::Wait posix::waitReadable(int timeoutMs) {
+    if (input() == Input::file) {
+        honourJobControl();
+        return eventRecorded() ? Wait::event : Wait::ready;
+    }
     for (;;) {
         // A game continued in the background has given its modes back, and
         // no signal tells it when it is brought to the foreground: `fg` sends
