@@ -48,6 +48,14 @@ TEST(PipedGame, PlaysAWholeGameLineByLine) {
     EXPECT_EQ(run.ending.status, 0) << "end of input ends the final wait";
 }
 
+TEST(PipedGame, PlaysAWholeGameFromAFileAndEndsWithIt) {
+    const PipedRun run = runPiped("1 2 3 4 5 6 0\n5 6\n", {.in = Stdin::file});
+    EXPECT_EQ(echoLine(run), "1 2 3 4 5 6");
+    EXPECT_TRUE(testing_support::hasVerdict(run.out)) << run.out;
+    EXPECT_EQ(run.ending.status, 0);
+    EXPECT_EQ(runPiped("1 2 3 77\n", {.in = Stdin::file}).ending.status, 201);
+}
+
 TEST(PipedGame, GamesStartedAtDifferentTimesDrawDifferently) {
     std::set<std::string> draws;
     for (int game = 0; game < 8; ++game) {

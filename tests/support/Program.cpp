@@ -152,11 +152,23 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options) {
     check(::pipe(toChild) == 0 && ::pipe(fromChild) == 0, "pipe");
     char outputPath[] = "/tmp/zantil-out-XXXXXX";
     const int outputFile = options.out == Stdout::file ? ::mkstemp(outputPath) : -1;
+    char inputPath[] = "/tmp/zantil-in-XXXXXX";
+    const int inputFile = options.in == Stdin::file ? ::mkstemp(inputPath) : -1;
+    if (inputFile >= 0) {
+        check(::write(inputFile, input.data(), input.size()) ==
+                      static_cast<ssize_t>(input.size()) &&
+                  ::lseek(inputFile, 0, SEEK_SET) == 0,
+              "input file");
+        ::unlink(inputPath);
+        input = {};
+    }
     const pid_t pid = ::fork();
     check(pid >= 0, "fork");
     if (pid == 0) {
         if (options.in == Stdin::pipe) {
             ::dup2(toChild[0], STDIN_FILENO);
+        } else if (options.in == Stdin::file) {
+            ::dup2(inputFile, STDIN_FILENO);
         } else if (options.in == Stdin::devNull || options.in == Stdin::devZero) {
             const char* device = options.in == Stdin::devNull ? "/dev/null" : "/dev/zero";
             ::dup2(::open(device, O_RDONLY), STDIN_FILENO);
@@ -170,7 +182,8 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options) {
         } else {
             ::dup2(fromChild[1], STDOUT_FILENO);
         }
-        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1], outputFile}) {
+        for (const int fd :
+             {toChild[0], toChild[1], fromChild[0], fromChild[1], outputFile, inputFile}) {
             ::close(fd);
         }
         setLimits(options.limits);
@@ -178,6 +191,9 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options) {
     }
     ::close(toChild[0]);
     ::close(fromChild[1]);
+    if (inputFile >= 0) {
+        ::close(inputFile);
+    }
     if (options.out == Stdout::closedReader || options.out == Stdout::file) {
         ::close(fromChild[0]);
         fromChild[0] = -1;

@@ -40,7 +40,8 @@ struct Limit {
 };
 
 // Where standard input and output of a piped run come from and go to.
-enum class Stdin { pipe, devNull, devZero, closed };
+// With `file`, the input (without any filler) is in a regular file.
+enum class Stdin { pipe, file, devNull, devZero, closed };
 enum class Stdout { pipe, devFull, closedReader, file };
 
 struct PipeOptions {
