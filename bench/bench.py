@@ -582,6 +582,7 @@ def main():
     need("valgrind", "valgrind")
     need("strace", "strace")
     need("cc", "gcc")
+    need("strip", "binutils")
     # Every program, in a pipe as in a terminal, runs with the same terminal type.
     os.environ["TERM"] = TERM
 
@@ -611,9 +612,15 @@ def main():
         launcher = build_c(work, "peak", PEAK_SOURCE, ["-static"])
         peers = [build_peer(work, link, peer) for peer in PEERS]
 
+        def stripped_size(program):
+            stripped = os.path.join(work, "stripped")
+            subprocess.run(["strip", "-o", stripped, program.path], check=True)
+            return os.path.getsize(stripped)
+
         table = Table(peers)
+        table.ratio("program file, stripped", "bytes", stripped_size, zantil, floor, 3)
         table.ratio("instructions, one piped game", "",
-                    lambda p: instructions(p, ticket, work), zantil, floor, 1.5)
+                    lambda p: instructions(p, ticket, work), zantil, floor, 1.15)
         table.ratio("instructions, a terminal game with an arrow key", "",
                     lambda p: terminal_instructions(p, ARROW_TICKET, work),
                     zantil, terminal_floor, 1.5)
@@ -627,7 +634,7 @@ def main():
         table.ratio("peak memory, a terminal game with an arrow key", "KB",
                     lambda p: terminal_peak_kb(launcher, p, work), zantil, terminal_floor, 1.5)
         table.ratio("system calls, one piped game", "",
-                    lambda p: system_calls(p, ticket, work), zantil, floor, 1.25)
+                    lambda p: system_calls(p, ticket, work), zantil, floor, 1.15)
 
         def per_key(program):
             extra = keys_of(LONGER_TICKET) - keys_of(ARROW_TICKET)
