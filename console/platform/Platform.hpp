@@ -3,7 +3,7 @@
 
 // The platform layer: the only code that touches the terminal or the console
 // window, signals and the standard streams. One implementation per platform
-// (console/posix, console/windows); everything above it is plain logic. What
+// (posix/, windows/); everything above it is plain logic. What
 // comes up from the keyboard is Keys, whichever platform typed them.
 
 #include "console/input/Key.hpp"

@@ -2,7 +2,7 @@
 #pragma once
 
 // A scripted platform for playing whole games inside a test: linked in place
-// of the real platform layer (console/Platform.hpp) and of the random source
+// of the real platform layer (console/platform/Platform.hpp) and of the random source
 // (console/Random.hpp), under the real console services, line editor and
 // number reader. The keyboard types what the script says, through the key
 // decoder, or the script's input comes piped; the draw is the script's; the

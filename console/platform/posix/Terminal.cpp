@@ -31,7 +31,7 @@ termios modesForTheGame(termios modes, bool controlling) {
     // Keys reach the program one by one and unechoed; Ctrl-C stays the break,
     // and Ctrl-Z and Ctrl-\ are keys like others. A terminal that is not the
     // game's controlling terminal would send SIGINT to no one of the game's:
-    // there Ctrl-C comes as a key, which the key decoder makes the break.
+    // there Ctrl-C comes as a key, which the line editor makes the break.
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
     if (controlling) {
         modes.c_lflag |= ISIG;
