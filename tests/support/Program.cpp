@@ -109,7 +109,7 @@ bool asleep(pid_t pid) {
 int remainingMs(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::max<long>(0, left.count()));
+    return static_cast<int>(std::max<decltype(left.count())>(0, left.count()));
 }
 
 void check(bool ok, const char* what) {

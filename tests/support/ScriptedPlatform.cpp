@@ -100,7 +100,7 @@ bool receive(int fd, std::string& text) {
     if (!receive(fd, &size, sizeof size) || size > (1U << 30)) {
         return false;
     }
-    text.resize(size);
+    text.resize(static_cast<std::size_t>(size));
     return receive(fd, text.data(), text.size());
 }
 
