@@ -4,7 +4,7 @@
 // and each file code is its file's.
 
 #include "console/RunError.hpp"
-#include "support/Program.hpp"
+#include "support/PipedRun.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>

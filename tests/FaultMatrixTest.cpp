@@ -2,7 +2,9 @@
 // The fault matrix of the README: each row run against the built program.
 
 #include "support/Dialogue.hpp"
-#include "support/Program.hpp"
+#include "support/PipedRun.hpp"
+#include "support/Process.hpp"
+#include "support/TerminalRun.hpp"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -4,7 +4,8 @@
 // hung up, typed at with standard input read-only.
 
 #include "support/Dialogue.hpp"
-#include "support/Program.hpp"
+#include "support/Process.hpp"
+#include "support/TerminalRun.hpp"
 
 #include <csignal>
 #include <fstream>

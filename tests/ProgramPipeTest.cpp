@@ -2,7 +2,7 @@
 // The built program with standard input and output on pipes and files.
 
 #include "support/Dialogue.hpp"
-#include "support/Program.hpp"
+#include "support/PipedRun.hpp"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -2,7 +2,8 @@
 // The built program in a real pseudo-terminal.
 
 #include "support/Dialogue.hpp"
-#include "support/Program.hpp"
+#include "support/Screen.hpp"
+#include "support/TerminalRun.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 // reaches the screen or holds the game up.
 
 #include "support/Dialogue.hpp"
-#include "support/Program.hpp"
+#include "support/TerminalRun.hpp"
 
 #include <cerrno>
 #include <csignal>

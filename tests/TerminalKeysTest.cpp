@@ -5,8 +5,8 @@
 // typed between two digits, at the start of a line and right before Enter,
 // once in one write and once a byte at a time.
 
-#include "support/Program.hpp"
 #include "support/TermInfoKeys.hpp"
+#include "support/TerminalRun.hpp"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -5,7 +5,9 @@
 // ZANTIL_WINDOWS_EXE names; without it the tests are skipped.
 
 #include "support/Dialogue.hpp"
-#include "support/Program.hpp"
+#include "support/ProgramUnderTest.hpp"
+#include "support/Screen.hpp"
+#include "support/TerminalRun.hpp"
 
 #include <algorithm>
 #include <cstdlib>

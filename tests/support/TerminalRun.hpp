@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Runs the built program as a child process, through pipes or in a real
-// pseudo-terminal, for the end-to-end tests.
+// Runs the program under test in a real pseudo-terminal, for the end-to-end
+// tests: keys typed as a keyboard types them, output as the terminal gives
+// it, and the terminal's modes and input queue looked at.
+
+#include "support/Process.hpp"
 
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <utility>
@@ -18,69 +20,6 @@
 namespace testing_support {
 
 using namespace std::chrono_literals;
-
-// How a child ended: its exit status, or the signal that ended it.
-struct Ending {
-    int status = -1;
-    int signal = 0;
-    [[nodiscard]] bool exited() const { return signal == 0 && status >= 0; }
-};
-
-struct PipedRun {
-    std::string out;
-    Ending ending;
-    long peakKilobytes = 0; // the child's peak resident memory
-};
-
-// A resource limit (setrlimit), soft and hard, set in the child before it
-// starts the program.
-struct Limit {
-    int resource;
-    rlim_t value;
-};
-
-// Where standard input and output of a piped run come from and go to.
-// With `file`, the input (without any filler) is in a regular file.
-enum class Stdin { pipe, file, devNull, devZero, closed };
-enum class Stdout { pipe, devFull, closedReader, file };
-
-struct PipeOptions {
-    Stdin in = Stdin::pipe;
-    Stdout out = Stdout::pipe;
-    // Keeps the input pipe open after the input, so that the program blocks
-    // in a read, and sends this signal once the prompt has come out and the
-    // program is blocked (or, with /dev/zero, reading on).
-    int signalAfterPrompt = 0;
-    // Keeps the input pipe open after the input, until the program ends.
-    bool keepInputOpen = false;
-    std::chrono::milliseconds limit = 10s;
-    // After the input, this many copies of `filler`, then `afterFiller`:
-    // a long input that the test itself never holds in memory.
-    std::size_t fillerBytes = 0;
-    char filler = ' ';
-    std::string_view afterFiller{};
-    std::vector<Limit> limits{};
-};
-
-// Runs the program with `input` fed through a pipe (then closed) and its
-// standard output collected, from the pipe or the file; gives up after the
-// limit.
-PipedRun runPiped(std::string_view input, const PipeOptions& options = {});
-
-// The screen that a run of terminal output leaves: lines as they stand after
-// CR, LF, backspace and the control sequences that move the cursor and erase
-// have done their work. Trailing blanks are cut.
-std::vector<std::string> screenLines(std::string_view output);
-
-// Field `field` of /proc/<pid>/stat, counted from 1 as proc(5) counts them
-// (3 is the state); empty when the process is gone.
-std::string procStatField(pid_t pid, int field);
-
-// The path of the program under test.
-std::string programPath();
-
-// Makes the program under test a Windows build of zantil, run under wine.
-void testUnderWine(const std::string& windowsProgram);
 
 struct TerminalOptions {
     // Queued on the terminal before the program starts.
@@ -158,7 +97,8 @@ class TerminalRun {
     [[nodiscard]] pid_t childProgram() const;
 
   private:
-    void drain(std::chrono::milliseconds limit);
+    // Waits up to `limit` for output, then collects all that is there.
+    void collectOutput(std::chrono::milliseconds limit);
 
     int master_ = -1;
     int slave_ = -1;
