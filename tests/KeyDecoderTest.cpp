@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -315,6 +316,116 @@ TEST(TableKeys, AKeyThatIsTheStartOfALongerOneIsSettledByThePause) {
     Keyboard ctrlA(sampleTable);
     ctrlA.type(std::string("12\x01") + pause + "3\r");
     EXPECT_EQ(ctrlA.lines, (std::vector<std::string>{"3\r\n"}));
+}
+
+// st's key strings, as its terminfo entry (st-256color) gives them. Its
+// kmous, ESC [ M, is also what st sends for Ctrl+Delete.
+const std::pair<const char*, const char*> stKeys[] = {
+    {"kDC", "\x1b[3;2~"},   {"kEND", "\x1b[1;2F"},  {"kHOM", "\x1b[1;2H"},  {"kIC", "\x1b[2;2~"},
+    {"kLFT", "\x1b[1;2D"},  {"kNXT", "\x1b[6;2~"},  {"kPRV", "\x1b[5;2~"},  {"kRIT", "\x1b[1;2C"},
+    {"ka1", "\x1b[1~"},     {"ka3", "\x1b[5~"},     {"kb2", "\x1bOu"},      {"kbs", "\x7f"},
+    {"kc1", "\x1b[4~"},     {"kc3", "\x1b[6~"},     {"kclr", "\x1b[3;5~"},  {"kcub1", "\x1bOD"},
+    {"kcud1", "\x1bOB"},    {"kcuf1", "\x1bOC"},    {"kcuu1", "\x1bOA"},    {"kdch1", "\x1b[3~"},
+    {"kdl1", "\x1b[3;2~"},  {"ked", "\x1b[1;5F"},   {"kel", "\x1b[1;2F"},   {"kend", "\x1b[4~"},
+    {"kf1", "\x1bOP"},      {"kf10", "\x1b[21~"},   {"kf11", "\x1b[23~"},   {"kf12", "\x1b[24~"},
+    {"kf13", "\x1b[1;2P"},  {"kf14", "\x1b[1;2Q"},  {"kf15", "\x1b[1;2R"},  {"kf16", "\x1b[1;2S"},
+    {"kf17", "\x1b[15;2~"}, {"kf18", "\x1b[17;2~"}, {"kf19", "\x1b[18;2~"}, {"kf2", "\x1bOQ"},
+    {"kf20", "\x1b[19;2~"}, {"kf21", "\x1b[20;2~"}, {"kf22", "\x1b[21;2~"}, {"kf23", "\x1b[23;2~"},
+    {"kf24", "\x1b[24;2~"}, {"kf25", "\x1b[1;5P"},  {"kf26", "\x1b[1;5Q"},  {"kf27", "\x1b[1;5R"},
+    {"kf28", "\x1b[1;5S"},  {"kf29", "\x1b[15;5~"}, {"kf3", "\x1bOR"},      {"kf30", "\x1b[17;5~"},
+    {"kf31", "\x1b[18;5~"}, {"kf32", "\x1b[19;5~"}, {"kf33", "\x1b[20;5~"}, {"kf34", "\x1b[21;5~"},
+    {"kf35", "\x1b[23;5~"}, {"kf36", "\x1b[24;5~"}, {"kf37", "\x1b[1;6P"},  {"kf38", "\x1b[1;6Q"},
+    {"kf39", "\x1b[1;6R"},  {"kf4", "\x1bOS"},      {"kf40", "\x1b[1;6S"},  {"kf41", "\x1b[15;6~"},
+    {"kf42", "\x1b[17;6~"}, {"kf43", "\x1b[18;6~"}, {"kf44", "\x1b[19;6~"}, {"kf45", "\x1b[20;6~"},
+    {"kf46", "\x1b[21;6~"}, {"kf47", "\x1b[23;6~"}, {"kf48", "\x1b[24;6~"}, {"kf49", "\x1b[1;3P"},
+    {"kf5", "\x1b[15~"},    {"kf50", "\x1b[1;3Q"},  {"kf51", "\x1b[1;3R"},  {"kf52", "\x1b[1;3S"},
+    {"kf53", "\x1b[15;3~"}, {"kf54", "\x1b[17;3~"}, {"kf55", "\x1b[18;3~"}, {"kf56", "\x1b[19;3~"},
+    {"kf57", "\x1b[20;3~"}, {"kf58", "\x1b[21;3~"}, {"kf59", "\x1b[23;3~"}, {"kf6", "\x1b[17~"},
+    {"kf60", "\x1b[24;3~"}, {"kf61", "\x1b[1;4P"},  {"kf62", "\x1b[1;4Q"},  {"kf63", "\x1b[1;4R"},
+    {"kf7", "\x1b[18~"},    {"kf8", "\x1b[19~"},    {"kf9", "\x1b[20~"},    {"khome", "\x1b[1~"},
+    {"kich1", "\x1b[2~"},   {"kil1", "\x1b[2;5~"},  {"kind", "\x1b[1;2B"},  {"kmous", "\x1b[M"},
+    {"knp", "\x1b[6~"},     {"kpp", "\x1b[5~"},     {"kri", "\x1b[1;2A"},   {"krmir", "\x1b[2;2~"},
+    {"kDN3", "\x1b[1;3B"},  {"kDN5", "\x1b[1;5B"},  {"kLFT3", "\x1b[1;3D"}, {"kLFT5", "\x1b[1;5D"},
+    {"kNXT3", "\x1b[6;3~"}, {"kNXT5", "\x1b[6;5~"}, {"kPRV3", "\x1b[5;3~"}, {"kPRV5", "\x1b[5;5~"},
+    {"kRIT3", "\x1b[1;3C"}, {"kRIT5", "\x1b[1;5C"}, {"kUP3", "\x1b[1;3A"},  {"kUP5", "\x1b[1;5A"}};
+
+const console::KeyTable* stTable() {
+    static const console::KeyTable table = [] {
+        console::KeyTable keys;
+        for (const auto& [name, bytes] : stKeys) {
+            keys.add(name, bytes);
+        }
+        return keys;
+    }();
+    return &table;
+}
+
+const char* const mousePrefixes[] = {"\x1b[M", "\x9bM"};
+
+// A mouse prefix followed at once by a key: the prefix is a key of its own,
+// and the key is what it is without the prefix before it.
+TEST(MouseReports, APrefixBeforeBytesThatCanBeNoReportIsAKeyOfItsOwn) {
+    std::vector<std::string> followers = {"\x1b[A", "7", "\x7f"};
+    for (const auto& [name, bytes] : stKeys) {
+        followers.emplace_back(bytes);
+    }
+    for (const char* prefix : mousePrefixes) {
+        for (const std::string& follower : followers) {
+            std::vector<console::Key> expected = keysOf(follower, follower.size(), stTable);
+            ASSERT_EQ(expected.size(), 1U) << testing_support::escaped(follower);
+            expected.insert(expected.begin(), console::keyOf(KeyKind::ignored));
+            const std::string stream = prefix + follower;
+            for (std::size_t chunk = 1; chunk <= stream.size(); ++chunk) {
+                EXPECT_EQ(keysOf(stream, chunk, stTable), expected)
+                    << testing_support::escaped(stream) << " in chunks of " << chunk;
+            }
+        }
+    }
+}
+
+// Every button byte (32 and more, none DEL), with the column and the row at
+// the edges: 32 and 255, the first and the last position a report can give.
+TEST(MouseReports, AreIgnoredWholeInOneWriteOrAByteAtATime) {
+    const std::vector<console::Key> expected = {
+        console::characterKey('1'), console::keyOf(KeyKind::ignored), console::characterKey('2')};
+    for (const char* prefix : mousePrefixes) {
+        for (int button = 32; button <= 255; button += button == 126 ? 2 : 1) {
+            for (const char* position : {"  ", " \xff", "\xff ", "\xff\xff"}) {
+                std::string stream = std::string("1") + prefix;
+                stream += static_cast<char>(button);
+                stream.append(position).append("2");
+                EXPECT_EQ(keysOf(stream, stream.size(), stTable), expected)
+                    << testing_support::escaped(stream);
+                EXPECT_EQ(keysOf(stream, 1, stTable), expected) << testing_support::escaped(stream);
+            }
+        }
+    }
+}
+
+TEST(MouseReports, APrefixWaitsForItsReportUntilAPause) {
+    using console::Decision;
+    const auto taken = [](std::size_t length) {
+        return Decision{Decision::Kind::key, console::keyOf(KeyKind::ignored), length};
+    };
+    const DecideCase cases[] = {
+        {"the prefix waits", "\x1b[M", false, {}},
+        {"and is a key after a pause", "\x1b[M", true, taken(3)},
+        {"with two bytes of a report it waits", "\x1b[M !", false, {}},
+        {"and a pause leaves the prefix alone", "\x1b[M !", true, taken(3)},
+        {"a report of the highest bytes", "\x1b[M\xff\xff\xffx", false, taken(6)},
+        {"and of C1 bytes", "\x9bM\x80\x9b\x9f", false, taken(5)},
+        {"a C0 control is none of its bytes", "\x1b[M !\x1f", false, taken(3)},
+        {"nor is DEL", "\x1b[M\x7f!!", false, taken(3)},
+        {"nor ESC", "\x1b[M\x1b[5;5~", false, taken(3)},
+        {"after CSI as UTF-8 too", "\xc2\x9bM\r!!", false, taken(3)},
+        {"with Alt before it, the ESC too", "\x1b\x1b[M\x01", false, taken(4)},
+    };
+    for (const DecideCase& c : cases) {
+        const console::Decision decision = console::decide(c.bytes, c.final, stTable());
+        EXPECT_EQ(decision.kind, c.decision.kind) << c.name;
+        EXPECT_EQ(decision.key, c.decision.key) << c.name;
+        EXPECT_EQ(decision.length, c.decision.length) << c.name;
+    }
 }
 
 } // namespace

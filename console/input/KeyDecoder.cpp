@@ -19,13 +19,15 @@ struct Shape {
     enum Status { incomplete, complete, broken };
     Status status;
     // complete: the length of the key; broken: the bytes before the one that
-    // breaks the sequence, dropped as one ignored key.
+    // breaks the sequence, dropped as one ignored key; incomplete: the length
+    // of the ignored key that a pause leaves of them, or 0 where it drops them
+    // all.
     std::size_t length;
     Key key;
 };
 
-constexpr Shape incomplete() {
-    return {Shape::incomplete, 0, {}};
+constexpr Shape incomplete(std::size_t lengthAfterPause = 0) {
+    return {Shape::incomplete, lengthAfterPause, {}};
 }
 constexpr Shape complete(std::size_t length, Key key = keyOf(KeyKind::ignored)) {
     return {Shape::complete, length, key};
@@ -36,6 +38,22 @@ constexpr Shape broken(std::size_t length) {
 
 unsigned char at(std::string_view bytes, std::size_t i) {
     return static_cast<unsigned char>(bytes[i]);
+}
+
+// A mouse report after its prefix, which ends at `from`: button, column and
+// row, each 32 and more, none DEL. Bytes that can be none of them make the
+// prefix a key of its own, as a pause before all three does; the bytes after
+// it are keys anew.
+Shape mouseReport(std::string_view bytes, std::size_t from) {
+    for (std::size_t i = from; i < from + 3; ++i) {
+        if (i == bytes.size()) {
+            return incomplete(from);
+        }
+        if (isC0(at(bytes, i)) || at(bytes, i) == del) {
+            return complete(from);
+        }
+    }
+    return complete(from + 3);
 }
 
 // ECMA-48 control sequence after its introducer, which ends at `from`.
@@ -49,8 +67,8 @@ Shape controlSequence(std::string_view bytes, std::size_t from, bool mouse) {
         }
         return isPrintable(at(bytes, from + 1)) ? complete(from + 2) : broken(from + 1);
     }
-    if (mouse && at(bytes, from) == 'M') { // a mouse report: button, column, row
-        return bytes.size() < from + 4 ? incomplete() : complete(from + 4);
+    if (mouse && at(bytes, from) == 'M') {
+        return mouseReport(bytes, from + 1);
     }
     bool intermediate = false;
     for (std::size_t i = from; i < bytes.size(); ++i) {
@@ -208,10 +226,23 @@ Shape shapeOf(std::string_view bytes, bool mouse) {
         ++alt;
     }
     const Shape key = plainShapeOf({bytes.data() + alt, bytes.size() - alt}, mouse);
-    if (alt == 0 || key.status == Shape::incomplete) {
+    if (alt == 0 || (key.status == Shape::incomplete && key.length == 0)) {
         return key;
     }
-    return key.status == Shape::broken ? broken(key.length + alt) : complete(key.length + alt);
+    return {key.status, key.length + alt, keyOf(KeyKind::ignored)};
+}
+
+// What `bytes` that wait for more make once a pause (`final`) or the length
+// held whole ends them: an ESC alone, or before another ESC, is a lone Esc
+// after a pause; a mouse prefix, the first `lengthAfterPause` bytes, is a key
+// of its own; anything else unfinished is dropped, as is a key too long to
+// hold.
+Shape settled(std::string_view bytes, bool final, std::size_t lengthAfterPause) {
+    const bool loneEsc = at(bytes, 0) == esc && (bytes.size() == 1 || at(bytes, 1) == esc);
+    if (final && loneEsc) {
+        return complete(1, keyOf(KeyKind::escape));
+    }
+    return lengthAfterPause > 0 ? complete(lengthAfterPause) : broken(bytes.size());
 }
 
 bool startsControlString(std::string_view bytes) {
@@ -242,11 +273,7 @@ Decision decide(std::string_view bytes, bool final, const KeyTable* table) {
             return {};
         }
         if (shape.status == Shape::incomplete) {
-            // A pause ends it: an ESC alone, or before another ESC, is a lone
-            // Esc; anything else unfinished is dropped, as is a key too long
-            // to hold.
-            const bool loneEsc = at(bytes, 0) == esc && (bytes.size() == 1 || at(bytes, 1) == esc);
-            shape = final && loneEsc ? complete(1, keyOf(KeyKind::escape)) : broken(bytes.size());
+            shape = settled(bytes, final, shape.length);
         }
     }
     if (walk.keyLength > 0 && (shape.status != Shape::complete || shape.length <= walk.keyLength)) {

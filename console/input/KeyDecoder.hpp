@@ -38,7 +38,8 @@ struct Decision {
 // list is read by a generic grammar:
 //   ESC [ or CSI (0x9B), parameters, intermediates and a final byte, or up to
 //     rxvt's $; ESC [ [ x of the Linux console; ESC [ M and 3 bytes of a mouse
-//     report where the table says so;
+//     report where the table says so, if none of them is a C0 control or DEL
+//     (else, or after a pause before all 3, ESC [ M alone);
 //   ESC O or SS3 (0x8F), parameters and a final byte; the application keypad
 //     types its character or Enter;
 //   control strings (ESC P, ESC ], ESC _, ESC ^, ESC X and their C1 forms) up

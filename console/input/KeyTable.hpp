@@ -47,7 +47,8 @@ class KeyTable {
 
     // Walks `bytes` into the key strings, once.
     [[nodiscard]] Match match(std::string_view bytes) const;
-    // True when ESC [ M (or CSI M) starts a mouse report of 3 more bytes.
+    // True when ESC [ M (or CSI M) starts a mouse report of 3 more bytes,
+    // each 32 or more and no DEL.
     [[nodiscard]] bool mouseReports() const { return mouseReports_; }
 
   private:
