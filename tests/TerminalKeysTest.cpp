@@ -5,6 +5,7 @@
 // typed between two digits, at the start of a line and right before Enter,
 // once in one write and once a byte at a time.
 
+#include "support/Dialogue.hpp"
 #include "support/TermInfoKeys.hpp"
 #include "support/TerminalRun.hpp"
 
@@ -404,5 +405,28 @@ void PrintTo(const Shard& shard, std::ostream* out) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Database, TerminfoKeys, ::testing::ValuesIn(allShards()), shardName);
+
+// st sends Ctrl+Delete as ESC [ M, which is also its kmous, the start of a
+// mouse report; Ctrl+Page Down and Ctrl+Page Up right after it, in the same
+// write, are keys of their own, and so are the digits after them.
+TEST(StKeys, CtrlDeleteThenAtOnceCtrlPageDownLeavesTheDigitsAroundThem) {
+    if (!testing_support::entryKeys("st-256color")) {
+        GTEST_SKIP() << "st's terminfo entry is not installed (apt-get install ncurses-term)";
+    }
+    testing_support::TerminalOptions options;
+    options.term = "st-256color";
+    TerminalRun run(options);
+    const std::string prompt = "ENTER)\r\n";
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type("1\x1b[M\x1b[6;5~"
+             "2 3\x1b[M\x1b[5;5~"
+             "4 40 41 42 43\r");
+    ASSERT_TRUE(run.waitUntil([](const std::string& out) {
+        return testing_support::hasVerdict(out) || out.find("Runtime error") != std::string::npos;
+    })) << run.output();
+    EXPECT_NE(run.output().find(prompt + "12 34 40 41 42 43\r\n12 34 40 41 42 43\r\n"),
+              std::string::npos)
+        << hex(run.output());
+}
 
 } // namespace
