@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -27,6 +28,16 @@ struct Channels {
     std::string outputPath;
 };
 
+// Writes into the pipe `writer` until it is full.
+void fillPipe(int writer) {
+    const int flags = ::fcntl(writer, F_GETFL);
+    ::fcntl(writer, F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, '.');
+    while (::write(writer, block.data(), block.size()) > 0) {
+    }
+    ::fcntl(writer, F_SETFL, flags);
+}
+
 // Opens the pipes and the files that `options` ask for, and writes `input`
 // into the input file when the input comes from one.
 Channels openChannels(std::string_view input, const PipeOptions& options) {
@@ -35,6 +46,9 @@ Channels openChannels(std::string_view input, const PipeOptions& options) {
     char outputPath[] = "/tmp/zantil-out-XXXXXX";
     channels.outputFile = options.out == Stdout::file ? ::mkstemp(outputPath) : -1;
     channels.outputPath = outputPath;
+    if (options.out == Stdout::stalled) {
+        fillPipe(channels.fromChild[1]);
+    }
     char inputPath[] = "/tmp/zantil-in-XXXXXX";
     channels.inputFile = options.in == Stdin::file ? ::mkstemp(inputPath) : -1;
     if (channels.inputFile >= 0) {
@@ -47,11 +61,16 @@ Channels openChannels(std::string_view input, const PipeOptions& options) {
     return channels;
 }
 
-// In the child: standard input and output as `options` ask, every other
-// descriptor of the run closed, then the program under test.
-[[noreturn]] void execWithChannels(const Channels& channels, const PipeOptions& options) {
+// In the child: standard input as `options` ask.
+void setStandardInput(const Channels& channels, const PipeOptions& options) {
     if (options.in == Stdin::pipe) {
         ::dup2(channels.toChild[0], STDIN_FILENO);
+    } else if (options.in == Stdin::writeEnd) {
+        ::dup2(channels.toChild[1], STDIN_FILENO);
+    } else if (options.in == Stdin::epoll) {
+        ::dup2(::epoll_create1(0), STDIN_FILENO);
+    } else if (options.in == Stdin::pathOnly) {
+        ::dup2(::open("/", O_PATH), STDIN_FILENO);
     } else if (options.in == Stdin::file) {
         ::dup2(channels.inputFile, STDIN_FILENO);
     } else if (options.in == Stdin::devNull || options.in == Stdin::devZero) {
@@ -60,6 +79,12 @@ Channels openChannels(std::string_view input, const PipeOptions& options) {
     } else {
         ::close(STDIN_FILENO);
     }
+}
+
+// In the child: standard input and output as `options` ask, every other
+// descriptor of the run closed, then the program under test.
+[[noreturn]] void execWithChannels(const Channels& channels, const PipeOptions& options) {
+    setStandardInput(channels, options);
     if (options.out == Stdout::devFull) {
         ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
     } else if (options.out == Stdout::file) {
@@ -71,7 +96,10 @@ Channels openChannels(std::string_view input, const PipeOptions& options) {
                          channels.fromChild[1], channels.outputFile, channels.inputFile}) {
         ::close(fd);
     }
-    prepareChildForExec(options.limits);
+    for (const auto& [name, value] : options.environment) {
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    prepareChildForExec(options.limits, options.blockedSignals);
     execProgramUnderTest();
 }
 
@@ -176,9 +204,10 @@ void readOutput(int& reader, std::string& out) {
 void feedAndCollect(pid_t pid, const PipeOptions& options, Clock::time_point deadline,
                     InputFeed& feed, int& reader, std::string& out) {
     bool signalled = options.signalAfterPrompt == 0;
-    while (reader >= 0 && Clock::now() < deadline) {
+    const bool stalled = options.out == Stdout::stalled;
+    while (reader >= 0 && Clock::now() < deadline && !(stalled && signalled)) {
         const int writer = feed.pendingWriter();
-        pollfd fds[2] = {{writer, POLLOUT, 0}, {reader, POLLIN, 0}};
+        pollfd fds[2] = {{writer, POLLOUT, 0}, {stalled ? -1 : reader, POLLIN, 0}};
         ::poll(fds, 2, std::min(remainingMs(deadline), 20));
         if (writer >= 0 && fds[0].revents != 0 && (!feed.write() || feed.allSent())) {
             feed.finish();
@@ -188,7 +217,8 @@ void feedAndCollect(pid_t pid, const PipeOptions& options, Clock::time_point dea
         }
         // The program has taken the input and is blocked in a read for more;
         // input that never ends keeps it reading instead.
-        if (!signalled && feed.allSent() && out.find("ENTER)\r\n") != std::string::npos &&
+        const bool prompted = stalled || out.find("ENTER)\r\n") != std::string::npos;
+        if (!signalled && feed.allSent() && prompted &&
             (isAsleep(pid) || options.in == Stdin::devZero)) {
             ::kill(pid, options.signalAfterPrompt);
             signalled = true;
@@ -242,11 +272,21 @@ PipedRun runPiped(std::string_view input, const PipeOptions& options) {
         feedAndCollect(pid, options, deadline, feed, channels.fromChild[0], run.out);
         feedRest(feed, deadline);
     }
+    rusage usage{};
+    if (options.out == Stdout::stalled) {
+        // Read only now, so that the program's writes stalled to its end.
+        run.ending = reap(pid, deadline, &usage);
+        ::fcntl(channels.fromChild[0], F_SETFL, O_NONBLOCK);
+        while (channels.fromChild[0] >= 0) {
+            readOutput(channels.fromChild[0], run.out);
+        }
+    }
     if (channels.fromChild[0] >= 0) {
         ::close(channels.fromChild[0]);
     }
-    rusage usage{};
-    run.ending = reap(pid, deadline, &usage);
+    if (options.out != Stdout::stalled) {
+        run.ending = reap(pid, deadline, &usage);
+    }
     run.peakKilobytes = usage.ru_maxrss;
     if (channels.outputFile >= 0) {
         run.out = takeOutputFile(channels);

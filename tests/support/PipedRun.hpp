@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -24,15 +25,20 @@ struct PipedRun {
 
 // Where standard input and output of a piped run come from and go to.
 // With `file`, the input (without any filler) is in a regular file.
-enum class Stdin { pipe, file, devNull, devZero, closed };
-enum class Stdout { pipe, devFull, closedReader, file };
+// Standard input that can never be read: `writeEnd`, the write end of a pipe
+// (as `0>&1` gives); `epoll`, an epoll descriptor; `pathOnly`, a directory
+// opened with O_PATH. `stalled`: a pipe that is full when the program starts
+// and that the test reads only once the program has ended.
+enum class Stdin { pipe, file, devNull, devZero, closed, writeEnd, epoll, pathOnly };
+enum class Stdout { pipe, devFull, closedReader, file, stalled };
 
 struct PipeOptions {
     Stdin in = Stdin::pipe;
     Stdout out = Stdout::pipe;
     // Keeps the input pipe open after the input, so that the program blocks
     // in a read, and sends this signal once the prompt has come out and the
-    // program is blocked (or, with /dev/zero, reading on).
+    // program is blocked (or, with /dev/zero, reading on; or, with a stalled
+    // output, once it is blocked in its first write).
     int signalAfterPrompt = 0;
     // Keeps the input pipe open after the input, until the program ends.
     bool keepInputOpen = false;
@@ -44,6 +50,10 @@ struct PipeOptions {
     char filler = ' ';
     std::string_view afterFiller{};
     std::vector<Limit> limits{};
+    // Signals blocked when the program starts, as a parent may leave them.
+    std::vector<int> blockedSignals{};
+    // Further environment variables for the program.
+    std::vector<std::pair<std::string, std::string>> environment{};
 };
 
 // Runs the program with `input` fed through a pipe (then closed) and its

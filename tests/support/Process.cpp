@@ -3,13 +3,14 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace testing_support {
 
-void prepareChildForExec(const std::vector<Limit>& limits) {
+void prepareChildForExec(const std::vector<Limit>& limits, const std::vector<int>& blocked) {
     for (const Limit& limit : limits) {
         const rlimit value{limit.value, limit.value};
         ::setrlimit(limit.resource, &value);
@@ -24,9 +25,12 @@ void prepareChildForExec(const std::vector<Limit>& limits) {
         // SIGKILL, SIGSTOP and the C library's own signals refuse; nothing to do then.
         ::sigaction(sig, &fallback, nullptr);
     }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (const int sig : blocked) {
+        sigaddset(&mask, sig);
+    }
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
 Ending endingOf(int waitStatus) {
@@ -82,6 +86,18 @@ bool isAsleep(pid_t pid) {
 char schedulerStateOf(pid_t pid) {
     const std::string state = procStatField(pid, 3);
     return state.empty() ? '?' : state.front();
+}
+
+long bytesReadBy(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long value = -1;
+    while (io >> name >> value) {
+        if (name == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
 }
 
 long cpuTicksOf(pid_t pid) {

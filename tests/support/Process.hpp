@@ -28,10 +28,10 @@ struct Limit {
 };
 
 // In a child before it execs: sets `limits`, allows no core files, and puts
-// every signal at its default action with none blocked, whatever the test
-// process has set, so that the program meets the signals as it would from a
-// shell.
-void prepareChildForExec(const std::vector<Limit>& limits);
+// every signal at its default action with none blocked but `blocked`,
+// whatever the test process has set, so that the program meets the signals
+// as it would from a shell (or from a parent that left them blocked).
+void prepareChildForExec(const std::vector<Limit>& limits, const std::vector<int>& blocked = {});
 
 // The Ending that a status from wait(2) tells.
 Ending endingOf(int waitStatus);
@@ -53,5 +53,9 @@ char schedulerStateOf(pid_t pid);
 
 // Processor time that `pid` has used, user and system, in clock ticks.
 long cpuTicksOf(pid_t pid);
+
+// The bytes that `pid` has read so far, from any descriptor (rchar of
+// /proc/<pid>/io); -1 when it is gone.
+long bytesReadBy(pid_t pid);
 
 } // namespace testing_support

@@ -69,8 +69,11 @@ void setEnvironment(const TerminalOptions& options) {
         ::dup2(outputFile, STDOUT_FILENO);
         ::close(outputFile);
     }
+    if (options.writeOnlyInput) {
+        ::dup2(::open(device, O_WRONLY), STDIN_FILENO);
+    }
     setEnvironment(options);
-    prepareChildForExec(options.limits);
+    prepareChildForExec(options.limits, options.blockedSignals);
     if (!options.shell.empty()) {
         std::vector<char*> argv;
         for (const std::string& arg : options.shell) {
@@ -102,6 +105,9 @@ TerminalRun::TerminalRun(const TerminalOptions& options) {
     if (options.nonBlocking) {
         // A flag of the open file, which the program's descriptors share.
         ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) | O_NONBLOCK);
+    }
+    if (options.outputStopped) {
+        stopOutput();
     }
     pid_ = ::fork();
     checkSystemCall(pid_ >= 0, "fork");
@@ -265,6 +271,22 @@ Ending TerminalRun::wait(std::chrono::milliseconds limit) {
         collectOutput(0ms);
     }
     return ending_;
+}
+
+Ending TerminalRun::endByAKey(std::chrono::milliseconds limit) {
+    // A program that ended already is reaped at once.
+    waitUntil([this](const std::string&) { return reaped_ || state() == 'S' || state() == 'Z'; },
+              limit);
+    type("k");
+    return wait(limit);
+}
+
+void TerminalRun::stopOutput() const {
+    ::tcflow(slave_, TCOOFF);
+}
+
+void TerminalRun::startOutput() const {
+    ::tcflow(slave_, TCOON);
 }
 
 void TerminalRun::signal(int sig) const {

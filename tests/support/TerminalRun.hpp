@@ -37,9 +37,16 @@ struct TerminalOptions {
     bool controlling = true;
     // The terminal's open file is set to non-blocking before the program starts.
     bool nonBlocking = false;
+    // Standard input is the terminal opened write-only, which cannot be read.
+    bool writeOnlyInput = false;
     // Further environment variables for the program.
     std::vector<std::pair<std::string, std::string>> environment{};
     std::vector<Limit> limits{};
+    // Signals blocked when the program starts, as a parent may leave them.
+    std::vector<int> blockedSignals{};
+    // The terminal's output is stopped before the program starts, as by
+    // XOFF, until startOutput().
+    bool outputStopped = false;
 };
 
 // The program running in a pseudo-terminal of its own. The test holds both
@@ -76,6 +83,14 @@ class TerminalRun {
     // Waits for the program to end; a still running program after `limit`
     // is killed and reported as status -1.
     Ending wait(std::chrono::milliseconds limit = 5s);
+    // Ends a run that waits for a key before it ends, as one in a terminal of
+    // its own does after a run-time error report or a break: once the program
+    // is asleep, types a key, then waits for the end as wait() does.
+    Ending endByAKey(std::chrono::milliseconds limit = 5s);
+    // Stops the terminal's output, as XOFF does: a write to it blocks until
+    // startOutput().
+    void stopOutput() const;
+    void startOutput() const;
     // Sends a signal to the program.
     void signal(int sig) const;
     // Closes the terminal's controlling side, as a closed terminal window does.
