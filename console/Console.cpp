@@ -25,9 +25,21 @@ ByteSource* keyboard = nullptr;
 void honourSignals();
 [[noreturn]] void breakRun();
 
-// Writes out what is gathered; a write that fails records error 101.
+// Writes out what is gathered; a write that fails records error 101. A
+// break or an ending signal that comes while the output cannot take it is
+// honoured at once, with what did not go still gathered.
 void writeOut() {
-    if (!output.empty() && !platform::writeOutput(output.view()) && recordedError == 0) {
+    if (output.empty()) {
+        return;
+    }
+    std::size_t written = 0;
+    const platform::Status status = platform::writeOutput(output.view(), written);
+    if (status == platform::Status::interrupted) {
+        output.dropFront(written);
+        linesEnd -= written < linesEnd ? written : linesEnd;
+        honourSignals();
+    }
+    if (status == platform::Status::failed && recordedError == 0) {
         recordedError = ioWriteFailed;
     }
     output.clear();
@@ -48,6 +60,20 @@ void gather(std::string_view text) {
         writeOut();
     }
     output.append(text);
+}
+
+// Writes out the lines ended so far, and no part of a statement not ended,
+// then `last`, as far as the output takes them now: the run ends after them.
+void writeLastLines(std::string_view last = {}) {
+    output.truncate(linesEnd);
+    if (last.size() > output.room()) {
+        platform::writeOutputNow(output.view());
+        output.clear();
+    }
+    output.append(last);
+    platform::writeOutputNow(output.view());
+    output.clear();
+    linesEnd = 0;
 }
 
 // Ends the run with error 100: the keyboard could not be read.
@@ -108,10 +134,7 @@ void giveBack() {
 
 [[noreturn]] void breakRun() {
     platform::discardInput();
-    // The lines ended so far, and no part of a statement not ended.
-    output.truncate(linesEnd);
-    gather("^C\r\n");
-    writeOut();
+    writeLastLines("^C\r\n");
     platform::holdOwnWindow();
     giveBack();
     platform::exitWith(breakStatus);
@@ -124,8 +147,7 @@ void honourSignals() {
     case platform::Event::breakRequest:
         breakRun();
     case platform::Event::terminate:
-        output.truncate(linesEnd);
-        writeOut();
+        writeLastLines();
         platform::terminate();
     }
 }

@@ -20,6 +20,12 @@ template <std::size_t Capacity> class FixedBuffer {
     }
     void append(char ch) { append(std::string_view(&ch, 1)); }
     void clear() { size_ = 0; }
+    // Drops the first `count` bytes, where there are as many.
+    void dropFront(std::size_t count) {
+        count = count < size_ ? count : size_;
+        std::memmove(bytes_.data(), bytes_.data() + count, size_ - count);
+        size_ -= count;
+    }
     // Keeps the first `size` bytes, where there are as many.
     void truncate(std::size_t size) { size_ = size < size_ ? size : size_; }
 

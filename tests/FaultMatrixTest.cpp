@@ -7,7 +7,9 @@
 #include "support/TerminalRun.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -364,6 +366,143 @@ TEST(FaultMatrix, ANormalEndLeavesTheFinalKeyQueued) {
     EXPECT_EQ(run.wait().status, 0);
     EXPECT_EQ(run.queuedInput(), 3) << "an arrow key stays whole for the next reader";
     expectTerminalGivenBack(run);
+}
+
+
+// Ctrl-C typed at the terminal (0), or a signal sent from elsewhere.
+std::string signalName(int sig) {
+    return sig == 0 ? "Ctrl-C typed" : "signal " + std::to_string(sig);
+}
+
+void breakOrSignal(TerminalRun& run, int sig) {
+    if (sig == 0) {
+        run.type("\x03");
+    } else {
+        run.signal(sig);
+    }
+}
+
+// The run after a break or a signal: a break ends it with 255 once the key
+// that a terminal of its own waits for is typed, a signal ends it at once.
+// Where the output is stalled, nothing shows when the wait for a key begins:
+// keys are typed until the game ends.
+void expectBreakOrSignalEnds(TerminalRun& run, int sig, bool stalled = false) {
+    if (sig == 0 || sig == SIGINT) {
+        if (stalled) {
+            EXPECT_TRUE(run.floodUntilEnd("k")) << "the break must end the game";
+        } else {
+            EXPECT_TRUE(run.waitFor("^C\r\n"));
+        }
+        EXPECT_EQ((stalled ? run.wait() : run.endByAKey()).status, 255);
+    } else {
+        EXPECT_EQ(run.wait().signal, sig);
+    }
+    EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+}
+
+TEST(FaultMatrix, ABreakOrASignalGetsThroughWhileTheOutputIsStalled) {
+    // The terminal's output stopped, as by XOFF or a stalled line, before the
+    // game's first line: its write cannot go on.
+    for (const bool nonBlocking : {false, true}) {
+        for (const int sig : {0, SIGINT, SIGTERM}) {
+            SCOPED_TRACE(signalName(sig) + (nonBlocking ? ", non-blocking" : ""));
+            TerminalRun run({.nonBlocking = nonBlocking, .outputStopped = true});
+            ASSERT_TRUE(run.waitForModes());
+            ASSERT_TRUE(run.waitAsleep()) << "the game must be held up in its write";
+            breakOrSignal(run, sig);
+            expectBreakOrSignalEnds(run, sig, true);
+            EXPECT_EQ(run.nonBlocking(), nonBlocking) << "the flag is left as found";
+        }
+    }
+    // Standard output a pipe that is full and that nobody reads.
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalName(sig) + ", a full pipe");
+        const PipedRun run =
+            runPiped("1 2\n", {.out = Stdout::stalled, .signalAfterPrompt = sig, .limit = 5s});
+        if (sig == SIGINT) {
+            EXPECT_EQ(run.ending.status, 255);
+        } else {
+            EXPECT_EQ(run.ending.signal, sig);
+        }
+    }
+}
+
+TEST(FaultMatrix, AStalledOutputIsWaitedOnWithoutUsingTheProcessor) {
+    for (const bool nonBlocking : {false, true}) {
+        SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+        TerminalRun run({.nonBlocking = nonBlocking, .outputStopped = true});
+        ASSERT_TRUE(run.waitForModes());
+        ASSERT_TRUE(run.waitAsleep());
+        const long before = run.cpuTicks();
+        std::this_thread::sleep_for(2s);
+        EXPECT_LE(run.cpuTicks() - before, 5) << "a stalled write must sleep, not spin";
+        run.startOutput();
+        ASSERT_TRUE(run.waitFor(prompt)) << "the lines held up come out whole";
+        run.type("1 2 3 4 5 6\r");
+        ASSERT_TRUE(run.waitUntil(hasVerdict));
+        ASSERT_TRUE(run.waitAsleep());
+        run.type("x");
+        EXPECT_EQ(run.wait().status, 0);
+        EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+    }
+}
+
+TEST(FaultMatrix, ASignalBlockedWhenTheGameStartedIsStillHonoured) {
+    // A parent's blocked signals outlive exec; unlike ignored ones, they
+    // ask nothing of the game.
+    for (const int sig : {0, SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalName(sig) + " while blocked");
+        TerminalRun run({.blockedSignals = {sig == 0 ? SIGINT : sig}});
+        ASSERT_TRUE(run.waitFor(prompt));
+        ASSERT_TRUE(run.waitAsleep());
+        breakOrSignal(run, sig);
+        expectBreakOrSignalEnds(run, sig);
+        EXPECT_FALSE(run.nonBlocking());
+    }
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalName(sig) + " while blocked, piped");
+        const PipedRun run =
+            runPiped("1 2\n", {.signalAfterPrompt = sig, .limit = 5s, .blockedSignals = {sig}});
+        if (sig == SIGINT) {
+            EXPECT_EQ(run.ending.status, 255);
+        } else {
+            EXPECT_EQ(run.ending.signal, sig);
+        }
+    }
+}
+
+TEST(FaultMatrix, StandardInputThatCanNeverBeReadIsError100AtOnce) {
+    const std::string report = std::string(prompt) + "Runtime error 100 at ";
+    // The game takes no modes of a terminal that it cannot read, whose own
+    // modes add their CR to each line end.
+    for (const Stdin in : {Stdin::writeEnd, Stdin::epoll, Stdin::pathOnly}) {
+        SCOPED_TRACE(static_cast<int>(in));
+        const PipedRun run = runPiped("", {.in = in, .limit = 5s});
+        EXPECT_EQ(run.ending.status, 100);
+        EXPECT_NE(run.out.find(report), std::string::npos) << run.out;
+    }
+    TerminalRun run({.writeOnlyInput = true});
+    EXPECT_EQ(run.wait().status, 100) << "the terminal opened for writing only";
+    EXPECT_NE(run.output().find("ENTER)\r\r\nRuntime error 100 at "), std::string::npos)
+        << run.output();
+    expectTerminalGivenBack(run);
+}
+
+TEST(FaultMatrix, ATimeOfDayThatCannotBeReadStillSeedsEachGameAnew) {
+    // As with a 32-bit time_t after 2038: the clock of the time of day fails.
+    std::string sanitizer = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
+    sanitizer += ":verify_asan_link_order=0";
+    const testing_support::PipeOptions options{
+        .environment = {{"LD_PRELOAD", ZANTIL_FAILING_CLOCK}, {"ASAN_OPTIONS", sanitizer}}};
+    std::vector<std::string> draws;
+    for (int game = 0; game < 2; ++game) {
+        const PipedRun run = runPiped("1 2 3 4 5 6\n", options);
+        ASSERT_EQ(run.ending.status, 0) << run.out;
+        const auto lines = splitLines(run.out);
+        ASSERT_GT(lines.size(), 6U);
+        draws.push_back(lines[6]);
+    }
+    EXPECT_NE(draws[0], draws[1]) << "no two games may draw from the same fixed seed";
 }
 
 } // namespace

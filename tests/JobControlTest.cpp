@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -84,20 +85,28 @@ void stopJob(TerminalRun& run, const Game& game, int sig) {
     ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
 }
 
-// After `fg`: the game reads keys one by one and echoes them once. The line
-// that says fg ends in LF, which a shell left in the game's modes takes too.
-void expectPlaysOn(TerminalRun& run, const Game& game) {
-    const std::size_t from = run.output().size();
-    run.type("fg\n");
+// Once the game is in the foreground again, with `from` where its output
+// begins: it reads keys one by one and echoes them once. `typed` is what was
+// typed of the ticket before.
+void expectPlaysOnFrom(TerminalRun& run, const Game& game, std::size_t from,
+                       std::string_view typed = "") {
     ASSERT_TRUE(run.waitForModes(&game.modes)) << "the game's modes must be back";
     ASSERT_TRUE(run.waitAsleep(game.pid)) << "the game must wait for keys again";
-    run.type("1 2 3 4 5 6\r");
+    run.type(std::string("1 2 3 4 5 6\r").substr(typed.size()));
     ASSERT_TRUE(run.waitUntil(hasVerdict)) << run.output().substr(from);
     const std::string after = run.output().substr(from);
     EXPECT_NE(after.find("1 2 3 4 5 6\r\n1 2 3 4 5 6\r\n\r\n"), std::string::npos)
         << "one echo, then the ticket, and lines that end in CR LF: " << after;
     run.type("x");
     EXPECT_TRUE(run.waitFor("$ ")) << "the game ends on the key";
+}
+
+// After `fg`, as expectPlaysOnFrom(). The line that says fg ends in LF, which
+// a shell left in the game's modes takes too.
+void expectPlaysOn(TerminalRun& run, const Game& game, std::string_view typed = "") {
+    const std::size_t from = run.output().size();
+    run.type("fg\n");
+    expectPlaysOnFrom(run, game, from, typed);
 }
 
 TEST(JobControl, AStopGivesTheModesBackAndGoingOnTakesThemAgain) {
@@ -142,6 +151,70 @@ TEST(JobControl, GoingOnInTheBackgroundLeavesTheTerminalToTheShell) {
         ASSERT_TRUE(run.waitAsleep(game.pid)) << "the game must go on, not stop again";
         EXPECT_FALSE(sameModes(run.modes(), game.modes)) << "the modes are the shell's";
         expectPlaysOn(run, game);
+    }
+}
+
+TEST(JobControl, InTheBackgroundTheShellsKeysAreNotRead) {
+    for (const Shell& shell : shells) {
+        SCOPED_TRACE(shell.name);
+        TerminalRun run({.shell = shell.command});
+        const Game game = startGame(run);
+        ASSERT_GT(game.pid, 0) << run.output();
+        ASSERT_NO_FATAL_FAILURE(stopJob(run, game, SIGTSTP));
+        std::size_t from = run.output().size();
+        run.type("bg\n");
+        ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
+        // The second line waits in the terminal's queue while the first runs:
+        // a read of it from the background would stop the game (SIGTTIN).
+        from = run.output().size();
+        run.type("sleep 1\ntrue\n");
+        ASSERT_TRUE(run.waitUntil(
+            [from](const std::string& out) {
+                const auto first = out.find("$ ", from);
+                return first != std::string::npos && out.find("$ ", first + 2) != std::string::npos;
+            },
+            5s))
+            << run.output().substr(from);
+        EXPECT_NE(procStatField(game.pid, 3), "T") << "the game must run on in the background";
+        EXPECT_EQ(run.output().find("Stopped", from), std::string::npos) << run.output().substr(from);
+        expectPlaysOn(run, game);
+    }
+}
+
+TEST(JobControl, BroughtBackWhileRunningInTheBackgroundItTakesItsModesWithoutAKey) {
+    for (const Shell& shell : shells) {
+        SCOPED_TRACE(shell.name);
+        TerminalRun run({.shell = shell.command});
+        const Game game = startGame(run);
+        ASSERT_GT(game.pid, 0) << run.output();
+        ASSERT_NO_FATAL_FAILURE(stopJob(run, game, SIGTSTP));
+        // fg sends no signal to a job that runs already.
+        const std::size_t from = run.output().size();
+        run.type("bg; sleep 1; fg\n");
+        expectPlaysOnFrom(run, game, from);
+    }
+}
+
+TEST(JobControl, AStopIsHonouredWhileTheOutputIsStalled) {
+    for (const Shell& shell : shells) {
+        SCOPED_TRACE(shell.name);
+        TerminalRun run({.shell = shell.command});
+        const Game game = startGame(run);
+        ASSERT_GT(game.pid, 0) << run.output();
+        // The echo of the 1 cannot go out, and holds the game up.
+        run.stopOutput();
+        const long before = testing_support::bytesReadBy(game.pid);
+        run.type("1");
+        ASSERT_TRUE(run.waitUntil([&](const std::string&) {
+            return testing_support::bytesReadBy(game.pid) > before &&
+                   testing_support::isAsleep(game.pid);
+        })) << "the game must take the key and be held up in its echo";
+        ::kill(game.pid, SIGTSTP);
+        EXPECT_TRUE(waitStopped(game.pid)) << "the stop must not wait for the output";
+        const std::size_t from = run.output().size();
+        run.startOutput();
+        ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
+        expectPlaysOn(run, game, "1");
     }
 }
 

@@ -73,8 +73,15 @@ bool inputWaiting();
 // Sleeps, using no processor time, until input arrives or an event is recorded.
 void waitForInput();
 
-// Writes all of `bytes` to standard output in one go; false when it failed.
-bool writeOutput(std::string_view bytes);
+// Writes all of `bytes` to standard output, waiting while it cannot take
+// them: `done` once all went, `failed` when a write failed, `interrupted`
+// when a recorded event came first, with `written` the bytes that went.
+Status writeOutput(std::string_view bytes, std::size_t& written);
+
+// Writes what standard output takes of `bytes` without waiting, and gives up
+// the rest: the last lines of a run that a break or a signal ends, which a
+// stalled output must not hold up.
+void writeOutputNow(std::string_view bytes);
 
 // Writes the echo of typed keys to the terminal they come from, waiting while
 // it cannot take them. Failures are ignored: nothing of the game depends on

@@ -209,14 +209,21 @@ void waitForInput() {
     child->script.input += child->script.typedWhileWaiting;
 }
 
-bool writeOutput(std::string_view bytes) {
+Status writeOutput(std::string_view bytes, std::size_t& written) {
+    written = 0;
     if (child->script.failedWrites) {
-        return false;
+        return Status::failed;
     }
     child->played.output += bytes;
     child->played.screen += bytes;
+    written = bytes.size();
     record("write " + std::string(bytes));
-    return true;
+    return Status::done;
+}
+
+void writeOutputNow(std::string_view bytes) {
+    std::size_t written = 0;
+    writeOutput(bytes, written);
 }
 
 void writeEcho(std::string_view bytes) {

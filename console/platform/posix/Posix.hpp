@@ -44,6 +44,10 @@ Wait waitFor(int fd, short events, int timeoutMs);
 // but across stops: it never gives `resumed`.
 Wait waitReadable(int timeoutMs);
 
+// False when standard input can never be read: open for writing only, or of
+// a kind that has no read.
+bool inputCanBeRead();
+
 // The terminal has gone away: ends the process as a hang-up does.
 [[noreturn]] void hangUp();
 

@@ -147,6 +147,30 @@ void openWakePipe() {
     wakePipe[1] = aboveStandard(fds[1]);
 }
 
+// A parent may leave signals blocked (the mask outlives exec, as from a
+// thread of a Python program): a blocked signal would never arrive, and a
+// blocked break would be swallowed with the Ctrl-C. Unlike an ignored signal,
+// that asks nothing of the game: it unblocks every signal that it honours.
+void unblockHonoured() {
+    sigset_t honoured;
+    sigemptyset(&honoured);
+    for (const int signal : {SIGINT, SIGTSTP, SIGCONT, SIGXFSZ}) {
+        sigaddset(&honoured, signal);
+    }
+    for (const int signal : endingSignals) {
+        sigaddset(&honoured, signal);
+    }
+    for (const int signal : faults) {
+        sigaddset(&honoured, signal);
+    }
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        sigaddset(&honoured, signal);
+    }
+#endif
+    ::sigprocmask(SIG_UNBLOCK, &honoured, nullptr);
+}
+
 } // namespace
 
 void installSignalHandlers(bool terminal) {
@@ -177,6 +201,8 @@ void installSignalHandlers(bool terminal) {
             handle(signal, fault, static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK));
         }
     }
+    // Only now: a signal already pending finds its handler.
+    unblockHonoured();
 }
 
 Event takeEvent() {

@@ -25,6 +25,9 @@ termios foundModes{};
 termios gameModes{};
 bool guardExists = false;
 volatile std::sig_atomic_t modesTaken = 0;
+// Set when the game went on and found itself in the background, where the
+// terminal's keys are the shell's; cleared once it has its modes again.
+bool inBackground = false;
 int echoFd = STDIN_FILENO;
 
 termios modesForTheGame(termios modes, bool controlling) {
@@ -67,26 +70,61 @@ int openEcho() {
     return fd >= 0 ? fd : STDIN_FILENO;
 }
 
-// Writes all of `bytes` to `fd`; false when a write failed. A descriptor that
-// a parent left non-blocking is waited on until it takes them.
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto count = ::write(fd, bytes.data(), bytes.size());
+// Writes all of `bytes` to `fd`, `written` telling how many went. A write
+// that takes less than all (a signal came, or a parent left the descriptor
+// non-blocking) is followed by a wait until the output can take more: that
+// wait honours a stop and a going on, and gives up on a break or an ending
+// signal, so that a stalled terminal or a full pipe holds no signal back.
+Status writeAll(int fd, std::string_view bytes, std::size_t& written) {
+    written = 0;
+    while (written < bytes.size()) {
+        const auto count = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (count >= 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(count));
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd writable{fd, POLLOUT, 0};
-            ::poll(&writable, 1, -1);
-        } else if (errno != EINTR) {
-            return false;
+            written += static_cast<std::size_t>(count);
+            if (written == bytes.size()) {
+                break;
+            }
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return Status::failed;
+        }
+        if (posix::waitFor(fd, POLLOUT, -1) == posix::Wait::event) {
+            return Status::interrupted;
         }
     }
-    return true;
+    return Status::done;
+}
+
+// Writes what `fd` takes of `bytes` without waiting for it.
+void writeWhatIsTaken(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        pollfd writable{fd, POLLOUT, 0};
+        if (::poll(&writable, 1, 0) <= 0 || (writable.revents & POLLOUT) == 0) {
+            return;
+        }
+        const auto count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0 && errno != EINTR) {
+            return;
+        }
+        bytes.remove_prefix(count > 0 ? static_cast<std::size_t>(count) : 0);
+    }
 }
 
 // What standard input is, found once: a terminal, a regular file, which
-// never keeps a read waiting, or anything else (a pipe, a socket, a device).
-enum class Input { terminal, file, other };
+// never keeps a read waiting, a descriptor that can never be read (open for
+// writing only, or of a kind that has no read), or anything else (a pipe, a
+// socket, a device).
+enum class Input { terminal, file, unreadable, other };
+
+// A read of no bytes tells, without taking any, whether `fd` can be read at
+// all; where a system does not look, it gives 0 and the first real read tells.
+bool canBeRead(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) {
+        return false;
+    }
+    char none = 0;
+    return ::read(fd, &none, 0) == 0 || errno == EINTR || errno == EAGAIN;
+}
 
 Input input() {
     static const Input kind = [] {
@@ -94,12 +132,17 @@ Input input() {
         if (::fstat(STDIN_FILENO, &status) != 0) {
             return Input::other;
         }
-        if (S_ISREG(status.st_mode)) {
-            return Input::file;
+        const bool terminal =
+            S_ISCHR(status.st_mode) && ::tcgetattr(STDIN_FILENO, &foundModes) == 0;
+        // A terminal is not read here: from the background that would stop the game.
+        if (terminal ? (::fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE) == O_WRONLY
+                     : !canBeRead(STDIN_FILENO)) {
+            return Input::unreadable;
         }
-        return S_ISCHR(status.st_mode) && ::tcgetattr(STDIN_FILENO, &foundModes) == 0
-                   ? Input::terminal
-                   : Input::other;
+        if (terminal) {
+            return Input::terminal;
+        }
+        return S_ISREG(status.st_mode) ? Input::file : Input::other;
     }();
     return kind;
 }
@@ -138,10 +181,16 @@ void TerminalModes::restore() {
 }
 
 void posix::retakeModes() {
+    if (!guardExists) {
+        return;
+    }
     // Also when they were never given back: after a stop that cannot be
     // caught, the shell may have put its own modes in place.
-    if (guardExists && inForeground() && ::tcsetattr(STDIN_FILENO, TCSANOW, &gameModes) == 0) {
+    if (!inForeground()) {
+        inBackground = true;
+    } else if (::tcsetattr(STDIN_FILENO, TCSANOW, &gameModes) == 0) {
         modesTaken = 1;
+        inBackground = false;
     }
 }
 
@@ -191,14 +240,15 @@ posix::Wait posix::waitReadable(int timeoutMs) {
         // A game continued in the background has given its modes back, and
         // no signal tells it when it is brought to the foreground: `fg` sends
         // none to a job that runs. So it looks now and then, and before it
-        // reads.
-        if (guardExists && modesTaken == 0) {
+        // reads. Meanwhile the keys are the shell's: it does not wait for
+        // them, only for a hang-up, which poll reports whatever it is asked.
+        if (guardExists && (modesTaken == 0 || inBackground)) {
             retakeModes();
         }
-        const bool away = guardExists && modesTaken == 0;
+        const bool away = guardExists && (modesTaken == 0 || inBackground);
         const int step =
             away && (timeoutMs < 0 || timeoutMs > lookAgainMs) ? lookAgainMs : timeoutMs;
-        const Wait wait = waitFor(STDIN_FILENO, POLLIN, step);
+        const Wait wait = waitFor(STDIN_FILENO, away ? 0 : POLLIN, step);
         if (wait == Wait::resumed) {
             continue;
         }
@@ -207,14 +257,21 @@ posix::Wait posix::waitReadable(int timeoutMs) {
             continue;
         }
         if (wait == Wait::ready && away) {
-            retakeModes();
+            hangUp();
         }
         return wait;
     }
 }
 
+bool posix::inputCanBeRead() {
+    return input() != Input::unreadable;
+}
+
 Status readInput(char* into, std::size_t room, std::size_t& count) {
     count = 0;
+    if (!posix::inputCanBeRead()) {
+        return Status::failed;
+    }
     if (posix::waitReadable(-1) == posix::Wait::event) {
         return Status::interrupted;
     }
@@ -230,7 +287,7 @@ bool inputWaiting() {
     if (posix::waitReadable(0) != posix::Wait::ready) {
         return false;
     }
-    if (!guardExists || modesTaken == 0) {
+    if (!guardExists) {
         return true;
     }
     // Readable with nothing to read: in the game's modes only a hang-up is that.
@@ -245,12 +302,17 @@ void waitForInput() {
     posix::waitReadable(-1);
 }
 
-bool writeOutput(std::string_view bytes) {
-    return writeAll(STDOUT_FILENO, bytes);
+Status writeOutput(std::string_view bytes, std::size_t& written) {
+    return writeAll(STDOUT_FILENO, bytes, written);
+}
+
+void writeOutputNow(std::string_view bytes) {
+    writeWhatIsTaken(STDOUT_FILENO, bytes);
 }
 
 void writeEcho(std::string_view bytes) {
-    writeAll(echoFd, bytes);
+    std::size_t written = 0;
+    writeAll(echoFd, bytes, written);
 }
 
 void discardInput() {
@@ -267,9 +329,18 @@ std::uint32_t timeOfDayHundredths() {
     // The time of day in universal time: the local one would cost a read of
     // the time zone database, and any clock that moves serves the seed.
     timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const auto seconds = static_cast<std::uint32_t>(now.tv_sec % 86400);
-    return seconds * 100 + static_cast<std::uint32_t>(now.tv_nsec / 10'000'000);
+    if (::clock_gettime(CLOCK_REALTIME, &now) == 0) {
+        const auto seconds = static_cast<std::uint32_t>(now.tv_sec % 86400);
+        return seconds * 100 + static_cast<std::uint32_t>(now.tv_nsec / 10'000'000);
+    }
+    // No time of day (a 32-bit time_t after 2038 overflows): the time since
+    // the system started, the process and where its stack lies still differ
+    // from game to game.
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto here = reinterpret_cast<std::uintptr_t>(&now);
+    return static_cast<std::uint32_t>(now.tv_nsec) ^
+           static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 2654435761U) ^
+           static_cast<std::uint32_t>(::getpid()) << 16U ^ static_cast<std::uint32_t>(here >> 4U);
 }
 
 } // namespace console::platform

@@ -219,20 +219,30 @@ void waitForInput() {
     }
 }
 
-bool writeOutput(std::string_view bytes) {
+Status writeOutput(std::string_view bytes, std::size_t& written) {
+    written = 0;
     const HANDLE out = windows::output();
     if (isConsole(out)) {
-        return writeConsole(out, bytes);
-    }
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        if (WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ==
-            FALSE) {
-            return false;
+        if (!writeConsole(out, bytes)) {
+            return Status::failed;
         }
-        bytes.remove_prefix(written);
+        written = bytes.size();
+        return Status::done;
     }
-    return true;
+    while (written < bytes.size()) {
+        DWORD count = 0;
+        if (WriteFile(out, bytes.data() + written, static_cast<DWORD>(bytes.size() - written),
+                      &count, nullptr) == FALSE) {
+            return Status::failed;
+        }
+        written += count;
+    }
+    return Status::done;
+}
+
+void writeOutputNow(std::string_view bytes) {
+    std::size_t written = 0;
+    writeOutput(bytes, written);
 }
 
 void writeEcho(std::string_view bytes) {
