@@ -24,8 +24,9 @@ inline constexpr int rangeCheckFailed = 201;
 inline constexpr int breakStatus = 255;
 
 // Takes over the console for one game: the terminal modes of standard input,
-// and the signal handlers. Gives the modes back when it goes, and on every
-// way the run ends.
+// and the signal handlers. The run never comes back to it: every way the run
+// ends (endRun, the run-time error stop, a break, a signal, a fault) gives the
+// modes back before the process ends; so does the Session where it goes.
 class Session {
   public:
     Session();

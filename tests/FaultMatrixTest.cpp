@@ -101,7 +101,9 @@ TEST(FaultMatrix, EveryByteValueTypedAtTheTerminalIsEditedNotObeyed) {
     ASSERT_TRUE(run.waitFor(prompt));
     run.type(keys);
     run.type("\r");
-    EXPECT_EQ(run.wait().status, 201) << "the printable bytes form one run that is no number";
+    ASSERT_TRUE(run.waitFor("Runtime error 201 at "))
+        << "the printable bytes form one run that is no number";
+    EXPECT_EQ(run.endByAKey().status, 201);
     expectTerminalGivenBack(run);
 }
 
@@ -180,8 +182,12 @@ TEST(FaultMatrix, BreakAndSignalsAtEachPointGiveTheTerminalBack) {
             } else {
                 run.signal(sig);
             }
-            const auto ending = run.wait();
-            if (sig == 0 || sig == SIGINT) {
+            const bool breaks = sig == 0 || sig == SIGINT;
+            if (breaks) {
+                ASSERT_TRUE(run.waitFor("^C\r\n"));
+            }
+            const auto ending = breaks ? run.endByAKey() : run.wait();
+            if (breaks) {
                 EXPECT_EQ(ending.status, 255);
                 EXPECT_EQ(run.output().substr(run.output().size() - 4), "^C\r\n");
                 EXPECT_EQ(run.queuedInput(), 0) << "a break empties the keyboard queue";
@@ -287,7 +293,9 @@ TEST(FaultMatrix, AFaultOnAFullStackGivesTheTerminalBack) {
 }
 
 TEST(FaultMatrix, ABreakFromElsewhereWithAKeyWaitingEmptiesTheQueue) {
-    TerminalRun run;
+    // On a terminal of its own the wait for a key after the break would
+    // empty the queue as well; on one started elsewhere, only the break does.
+    TerminalRun run({.controlling = false});
     reach(run, Phase::finalWait);
     run.signal(SIGSTOP);
     ASSERT_TRUE(run.waitUntil([&](const std::string&) { return run.state() == 'T'; }));

@@ -16,6 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::sameModes;
 using testing_support::screenLines;
+using testing_support::TerminalOptions;
 using testing_support::TerminalRun;
 
 constexpr const char* prompt = "Input 6 numbers (after each one press ENTER)";
@@ -83,7 +84,7 @@ TEST(TerminalGame, EditingKeysActOnTheLine) {
     ASSERT_GE(lines.size(), 11U);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 10),
               (std::vector<std::string>{"1", "2", "3", "4", "4", "\xc3\xa9"}));
-    EXPECT_EQ(run.wait().status, 201);
+    EXPECT_EQ(run.endByAKey().status, 201);
     EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
 }
 
@@ -119,7 +120,7 @@ TEST(TerminalGame, AnEscWithNothingAfterItWithinTheDelayIsALoneEsc) {
     run.type("[\r");
     ASSERT_TRUE(run.waitFor("Runtime error 201 at ")) << "[ is typed, and is no number";
     EXPECT_NE(run.output().find("12\b \b\b \b[\r\n"), std::string::npos) << run.output();
-    EXPECT_EQ(run.wait().status, 201);
+    EXPECT_EQ(run.endByAKey().status, 201);
 }
 
 TEST(TerminalGame, KeysTypedBeforeTheProgramIsReadyAreReadAsTyped) {
@@ -147,7 +148,9 @@ TEST(TerminalGame, CtrlCDuringEntryEndsWithCaretCAnd255InEveryTerminal) {
             } else {
                 run.signal(SIGINT);
             }
-            EXPECT_EQ(run.wait().status, 255);
+            // The terminal is the game's own where it controls it.
+            ASSERT_TRUE(run.waitFor("^C\r\n"));
+            EXPECT_EQ((controlling ? run.endByAKey() : run.wait()).status, 255);
             EXPECT_NE(run.output().find("12 3^C\r\n"), std::string::npos);
             EXPECT_EQ(run.queuedInput(), 0) << "the break empties the queue";
             EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
@@ -187,7 +190,7 @@ TEST(TerminalGame, ABadEntryStopsWith201AndGivesTheModesBack) {
     ASSERT_TRUE(run.waitFor(prompt));
     run.type("7 50\r");
     EXPECT_TRUE(run.waitFor("7 50\r\nRuntime error 201 at "));
-    EXPECT_EQ(run.wait().status, 201);
+    EXPECT_EQ(run.endByAKey().status, 201);
     EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
 }
 
@@ -209,6 +212,64 @@ TEST(TerminalGame, TheFinalWaitSleepsInsteadOfSpinning) {
     EXPECT_LE(run.cpuTicks() - before, 1) << "a busy wait burns about 40 ticks here";
     run.type("x");
     EXPECT_EQ(run.wait().status, 0);
+}
+
+// Started on a terminal of its own, as a desktop menu or `xterm -e` starts
+// it, the game leads the terminal's session; the terminal closes with it.
+TEST(OwnTerminal, AReportOrABreakWaitsForAKeyThatIsNotEchoed) {
+    struct Case {
+        const char* name;
+        const char* keys; // the last of them typed ahead of the last line
+        const char* lastLine;
+        int status;
+    };
+    const Case cases[] = {
+        {"a bad entry", "7 50\rx", "Runtime error 201 at ", 201},
+        {"a break", "7\x03x", "^C\r\n", 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalRun run;
+        ASSERT_TRUE(run.waitFor(prompt));
+        run.type(c.keys);
+        ASSERT_TRUE(run.waitFor(c.lastLine));
+        ASSERT_TRUE(run.waitAsleep());
+        EXPECT_EQ(run.state(), 'S') << "the key typed ahead must not end the wait";
+        const std::size_t shown = run.output().size();
+        run.type("y");
+        EXPECT_EQ(run.wait().status, c.status);
+        EXPECT_EQ(run.output().find('y', shown), std::string::npos) << "the key is not echoed";
+        EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+    }
+}
+
+TEST(OwnTerminal, FromAShellOrAScriptOrWithOutputElsewhereItEndsAtOnce) {
+    struct Case {
+        const char* name;
+        TerminalOptions options;
+        const char* after; // what shows once the game has ended
+    };
+    const Case cases[] = {
+        {"a shell", {.shell = {"/bin/bash", "--norc", "--noprofile", "-i"}}, "status=201"},
+        {"a script", {.shell = {"/bin/sh", "-c", R"("$ZANTIL"; echo "status=$?")"}}, "status=201"},
+        {"output to a file", {.readOnlyInput = true}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalRun run(c.options);
+        if (!c.options.shell.empty() && c.options.shell.back() == "-i") {
+            ASSERT_TRUE(run.waitFor("$ "));
+            run.type(R"("$ZANTIL"; echo "status=$?")"
+                     "\r");
+        }
+        ASSERT_TRUE(run.waitForModes());
+        run.type("0\r");
+        if (c.after != nullptr) {
+            EXPECT_TRUE(run.waitFor(c.after)) << "with no key typed: " << run.output();
+        } else {
+            EXPECT_EQ(run.wait().status, 201) << "with no key typed";
+        }
+    }
 }
 
 } // namespace

@@ -169,7 +169,10 @@ TEST_F(FifoEntry, ABreakOrASignalDuringTheLoadIsHonoured) {
         } else {
             run.signal(sig);
         }
-        const auto ending = run.wait();
+        if (sig != SIGTERM) {
+            ASSERT_TRUE(run.waitFor("^C\r\n"));
+        }
+        const auto ending = sig == SIGTERM ? run.wait() : run.endByAKey();
         if (sig == SIGTERM) {
             EXPECT_EQ(ending.signal, SIGTERM);
         } else {

@@ -92,16 +92,19 @@ void writeEcho(std::string_view bytes);
 void discardInput();
 
 // Called when the run ends early, its last line (a run-time error report or
-// a break's "^C") written, before the modes are given back. Where the console window
-// is the program's own, which closes when the program ends (a Windows
-// program started from Explorer), waits for a key so that those lines can be
-// read; anywhere else returns at once.
+// a break's "^C") written, before the modes are given back. Where the window
+// is the program's own and closes when the program ends (a Windows console
+// made for it; a terminal started for it alone, as by a desktop menu), waits
+// for a key, unechoed, so that those lines can be read; keys typed before
+// are dropped first. Anywhere else returns at once.
 void holdOwnWindow();
 
-// Ends the process with exit `status`, once the modes are given back.
+// Ends the process with exit `status`: std::exit, which runs no more of the
+// game; the caller gives the modes back first.
 [[noreturn]] void exitWith(int status);
 
-// The time of day in hundredths of a second since midnight.
+// The time of day in hundredths of a second since midnight; where the clock
+// cannot be read, another value that differs from run to run.
 std::uint32_t timeOfDayHundredths();
 
 } // namespace console::platform

@@ -319,7 +319,24 @@ void discardInput() {
     ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
-void holdOwnWindow() {} // a terminal outlives the programs that it runs
+void holdOwnWindow() {
+    // A terminal of the game's own was started for it alone, as a desktop
+    // menu, `xterm -e` or a terminal's "run a command" starts one: the game
+    // leads the terminal's session, with no shell between them. It closes
+    // when the game ends. Started from a shell, the shell leads the session
+    // and the terminal stays.
+    if (!guardExists || modesTaken == 0 || inBackground || ::isatty(STDOUT_FILENO) == 0 ||
+        ::tcgetsid(STDIN_FILENO) != ::getpid()) {
+        return;
+    }
+    // Keys typed before the last lines would close it before they are read.
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    // The game's modes echo nothing; a break ends the wait as a key does.
+    if (posix::waitReadable(-1) == posix::Wait::ready) {
+        char key = 0;
+        [[maybe_unused]] const auto got = ::read(STDIN_FILENO, &key, 1);
+    }
+}
 
 void exitWith(int status) {
     std::exit(status);
