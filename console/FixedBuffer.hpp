@@ -15,8 +15,10 @@ template <std::size_t Capacity> class FixedBuffer {
     // Appends as much of `text` as still fits.
     void append(std::string_view text) {
         const std::size_t count = text.size() < room() ? text.size() : room();
-        std::memcpy(bytes_.data() + size_, text.data(), count);
-        size_ += count;
+        if (count > 0) { // an empty view may hold no address at all
+            std::memcpy(bytes_.data() + size_, text.data(), count);
+            size_ += count;
+        }
     }
     void append(char ch) { append(std::string_view(&ch, 1)); }
     void clear() { size_ = 0; }
