@@ -376,7 +376,6 @@ TEST(FaultMatrix, ANormalEndLeavesTheFinalKeyQueued) {
     expectTerminalGivenBack(run);
 }
 
-
 // Ctrl-C typed at the terminal (0), or a signal sent from elsewhere.
 std::string signalName(int sig) {
     return sig == 0 ? "Ctrl-C typed" : "signal " + std::to_string(sig);
@@ -443,6 +442,8 @@ TEST(FaultMatrix, AStalledOutputIsWaitedOnWithoutUsingTheProcessor) {
         ASSERT_TRUE(run.waitAsleep());
         const long before = run.cpuTicks();
         std::this_thread::sleep_for(2s);
+        // The program ran between the two readings: they differ when it spins.
+        // cppcheck-suppress duplicateExpression
         EXPECT_LE(run.cpuTicks() - before, 5) << "a stalled write must sleep, not spin";
         run.startOutput();
         ASSERT_TRUE(run.waitFor(prompt)) << "the lines held up come out whole";
@@ -498,8 +499,9 @@ TEST(FaultMatrix, StandardInputThatCanNeverBeReadIsError100AtOnce) {
 
 TEST(FaultMatrix, ATimeOfDayThatCannotBeReadStillSeedsEachGameAnew) {
     // As with a 32-bit time_t after 2038: the clock of the time of day fails.
-    std::string sanitizer = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
-    sanitizer += ":verify_asan_link_order=0";
+    const char* const given = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer =
+        std::string(given != nullptr ? given : "") + ":verify_asan_link_order=0";
     const testing_support::PipeOptions options{
         .environment = {{"LD_PRELOAD", ZANTIL_FAILING_CLOCK}, {"ASAN_OPTIONS", sanitizer}}};
     std::vector<std::string> draws;

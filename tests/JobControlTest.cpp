@@ -176,7 +176,8 @@ TEST(JobControl, InTheBackgroundTheShellsKeysAreNotRead) {
             5s))
             << run.output().substr(from);
         EXPECT_NE(procStatField(game.pid, 3), "T") << "the game must run on in the background";
-        EXPECT_EQ(run.output().find("Stopped", from), std::string::npos) << run.output().substr(from);
+        EXPECT_EQ(run.output().find("Stopped", from), std::string::npos)
+            << run.output().substr(from);
         expectPlaysOn(run, game);
     }
 }

@@ -21,6 +21,7 @@ using ClockGetTime = int (*)(clockid_t, timespec*);
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" int clock_gettime(clockid_t clock, timespec* now) noexcept {
     if (clock == CLOCK_REALTIME) {
         errno = EOVERFLOW;

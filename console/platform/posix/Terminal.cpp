@@ -231,21 +231,30 @@ posix::Wait posix::waitFor(int fd, short events, int timeoutMs) {
     }
 }
 
+namespace {
+
+// True while the game runs on in the background without its modes. It has
+// given them back, and no signal tells it when it is brought to the
+// foreground: `fg` sends none to a job that runs. So it looks whether it is
+// there again each time it waits, and ten times a second while it waits.
+bool awayInTheBackground() {
+    if (guardExists && (modesTaken == 0 || inBackground)) {
+        posix::retakeModes();
+    }
+    return guardExists && (modesTaken == 0 || inBackground);
+}
+
+} // namespace
+
 posix::Wait posix::waitReadable(int timeoutMs) {
     if (input() == Input::file) {
         honourJobControl();
         return eventRecorded() ? Wait::event : Wait::ready;
     }
     for (;;) {
-        // A game continued in the background has given its modes back, and
-        // no signal tells it when it is brought to the foreground: `fg` sends
-        // none to a job that runs. So it looks now and then, and before it
-        // reads. Meanwhile the keys are the shell's: it does not wait for
-        // them, only for a hang-up, which poll reports whatever it is asked.
-        if (guardExists && (modesTaken == 0 || inBackground)) {
-            retakeModes();
-        }
-        const bool away = guardExists && (modesTaken == 0 || inBackground);
+        // Meanwhile the keys are the shell's: it does not wait for them, only
+        // for a hang-up, which poll reports whatever it is asked.
+        const bool away = awayInTheBackground();
         const int step =
             away && (timeoutMs < 0 || timeoutMs > lookAgainMs) ? lookAgainMs : timeoutMs;
         const Wait wait = waitFor(STDIN_FILENO, away ? 0 : POLLIN, step);
