@@ -4,6 +4,8 @@
 // right Ctrl and left Ctrl are held (bits 1 to 4); then the virtual key code,
 // the UTF-16 unit and the repeat count, each two bytes, low byte first, and
 // one byte unused. Required, for any run of events:
+// - a record ends a wait for a key only when it is a key event that is a
+//   keystroke;
 // - a key going up, and a lone modifier, is no keystroke; a key going up,
 //   and a key with Alt but not Ctrl, is no key, and a key going up leaves
 //   the first half of a surrogate pair waiting;
@@ -57,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char16_t before = 0;
     for (std::size_t at = 0; at + eventSize <= size; at += eventSize) {
         const KeyEvent event = eventOf(data + at);
+        require(console::isKeyPress({console::eventType::key, event}) ==
+                    console::isKeystroke(event) &&
+                !console::isKeyPress({console::eventType::mouse, event}) &&
+                !console::isKeyPress({console::eventType::focus, event}));
         const char16_t waiting = high;
         console::Key key;
         const bool isKey = console::keyOfEvent(event, high, key);

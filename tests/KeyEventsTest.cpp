@@ -119,4 +119,36 @@ TEST(KeyEvents, ALoneModifierIsNoKeystrokeToEndTheWait) {
     EXPECT_FALSE(console::isKeystroke(keyDown('X', u'x', 0, false)));
 }
 
+TEST(InputRecords, OnlyAKeyPressEndsTheWaitForAKey) {
+    namespace eventType = console::eventType;
+    using console::InputRecord;
+    struct Case {
+        const char* name;
+        InputRecord record;
+        bool endsWait;
+    };
+    const Case cases[] = {
+        {"a letter", {eventType::key, keyDown('X', u'x')}, true},
+        {"Enter", {eventType::key, keyDown(virtualKey::enter, u'\r')}, true},
+        {"Esc", {eventType::key, keyDown(virtualKey::escape, 0)}, true},
+        {"an arrow", {eventType::key, keyDown(left, 0, enhanced)}, true},
+        {"a key with Alt", {eventType::key, keyDown('X', u'x', keyState::leftAlt)}, true},
+        {"a key going up", {eventType::key, keyDown('X', u'x', 0, false)}, false},
+        {"Enter going up", {eventType::key, keyDown(virtualKey::enter, u'\r', 0, false)}, false},
+        {"a lone Shift", {eventType::key, keyDown(virtualKey::shift, 0)}, false},
+        {"a lone Ctrl",
+         {eventType::key, keyDown(virtualKey::leftControl, 0, keyState::leftCtrl)},
+         false},
+        {"a lone Alt", {eventType::key, keyDown(virtualKey::menu, 0, keyState::leftAlt)}, false},
+        {"focus", {eventType::focus, {}}, false},
+        {"the mouse", {eventType::mouse, {}}, false},
+        {"a menu", {eventType::menu, {}}, false},
+        {"the window's size", {eventType::windowBufferSize, {}}, false},
+        {"the mouse, with a key press's fields", {eventType::mouse, keyDown('X', u'x')}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(console::isKeyPress(c.record), c.endsWait) << c.name;
+    }
+}
+
 } // namespace

@@ -22,9 +22,10 @@ INPUT_RECORD keyDown(WORD virtualKey, wchar_t ch, DWORD state = 0, BOOL down = T
 }
 
 TEST(ConsoleRecords, HoldTheirKeyEventFieldForField) {
-    KeyEvent event;
-    ASSERT_TRUE(console::platform::windows::keyEventOf(
-        keyDown(VK_NUMPAD4, 0xD83C, NUMLOCK_ON | RIGHT_ALT_PRESSED, FALSE), event));
+    const console::InputRecord plain = console::platform::windows::recordOf(
+        keyDown(VK_NUMPAD4, 0xD83C, NUMLOCK_ON | RIGHT_ALT_PRESSED, FALSE));
+    EXPECT_EQ(plain.eventType, KEY_EVENT);
+    const KeyEvent& event = plain.keyEvent;
     EXPECT_FALSE(event.keyDown);
     EXPECT_EQ(event.repeatCount, 3);
     EXPECT_EQ(event.virtualKeyCode, VK_NUMPAD4);
@@ -36,8 +37,8 @@ TEST(ConsoleRecords, HoldTheirKeyEventFieldForField) {
     EXPECT_FALSE(console::platform::windows::keyOfRecord(keyDown(0, 0xD83C), high, key));
     ASSERT_TRUE(console::platform::windows::keyOfRecord(keyDown(0, 0xDFB2), high, key));
     EXPECT_EQ(key.text(), "\xf0\x9f\x8e\xb2");
-    EXPECT_TRUE(console::platform::windows::isKeystroke(keyDown('X', L'x')));
-    EXPECT_FALSE(console::platform::windows::isKeystroke(keyDown(VK_SHIFT, 0)));
+    EXPECT_TRUE(console::platform::windows::isKeyPress(keyDown('X', L'x')));
+    EXPECT_FALSE(console::platform::windows::isKeyPress(keyDown(VK_SHIFT, 0)));
 }
 
 TEST(ConsoleRecords, OtherRecordsAreNoKeys) {
@@ -47,13 +48,14 @@ TEST(ConsoleRecords, OtherRecordsAreNoKeys) {
     focus.EventType = FOCUS_EVENT;
     INPUT_RECORD resize{};
     resize.EventType = WINDOW_BUFFER_SIZE_EVENT;
-    for (const INPUT_RECORD& record : {mouse, focus, resize}) {
+    INPUT_RECORD menu{};
+    menu.EventType = MENU_EVENT;
+    for (const INPUT_RECORD& record : {mouse, focus, resize, menu}) {
         char16_t high = 0;
         Key key;
-        KeyEvent event;
-        EXPECT_FALSE(console::platform::windows::keyEventOf(record, event));
+        EXPECT_EQ(console::platform::windows::recordOf(record).eventType, record.EventType);
         EXPECT_FALSE(console::platform::windows::keyOfRecord(record, high, key));
-        EXPECT_FALSE(console::platform::windows::isKeystroke(record));
+        EXPECT_FALSE(console::platform::windows::isKeyPress(record));
     }
 }
 

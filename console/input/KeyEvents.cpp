@@ -106,4 +106,8 @@ bool isKeystroke(const KeyEvent& event) {
     }
 }
 
+bool isKeyPress(const InputRecord& record) {
+    return record.eventType == eventType::key && isKeystroke(record.keyEvent);
+}
+
 } // namespace console

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The key events of the Windows console, made into keys. The fields of a
-// KEY_EVENT_RECORD are plain data here, and the few values of the Windows
+// The key events of the Windows console, made into keys, and its input
+// records told apart. The fields of a KEY_EVENT_RECORD and of an
+// INPUT_RECORD are plain data here, and the few values of the Windows
 // headers that keys are told by are named here, so that this builds, and
 // is tested and fuzzed, on any platform.
 
@@ -19,6 +20,23 @@ struct KeyEvent {
     std::uint16_t virtualKeyCode = 0;
     char16_t unicodeChar = 0;
     std::uint32_t controlKeyState = 0;
+};
+
+// The kinds of event that an INPUT_RECORD holds (its EventType), as
+// <windows.h> names them.
+namespace eventType {
+inline constexpr std::uint16_t key = 0x0001;
+inline constexpr std::uint16_t mouse = 0x0002;
+inline constexpr std::uint16_t windowBufferSize = 0x0004;
+inline constexpr std::uint16_t menu = 0x0008;
+inline constexpr std::uint16_t focus = 0x0010;
+} // namespace eventType
+
+// An INPUT_RECORD as far as keys go: the kind of its event, and the key
+// event when it is one.
+struct InputRecord {
+    std::uint16_t eventType = 0;
+    KeyEvent keyEvent{};
 };
 
 // The virtual key codes and the control key states of <windows.h> that tell
@@ -59,5 +77,10 @@ bool keyOfEvent(const KeyEvent& event, char16_t& high, Key& key);
 // True for a key going down that the player pressed: a lone Shift, Ctrl,
 // Alt, Caps Lock, Num Lock or Scroll Lock is none.
 bool isKeystroke(const KeyEvent& event);
+
+// True for a record that a wait for any key ends on: a key event that is a
+// keystroke. A key going up, a lone modifier, and a mouse, focus, menu or
+// window-size record are none.
+bool isKeyPress(const InputRecord& record);
 
 } // namespace console

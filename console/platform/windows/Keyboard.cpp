@@ -27,24 +27,28 @@ static_assert(virtualKey::back == VK_BACK && virtualKey::enter == VK_RETURN &&
 static_assert(keyState::rightAlt == RIGHT_ALT_PRESSED && keyState::leftAlt == LEFT_ALT_PRESSED &&
               keyState::rightCtrl == RIGHT_CTRL_PRESSED && keyState::leftCtrl == LEFT_CTRL_PRESSED);
 
-bool windows::keyEventOf(const INPUT_RECORD& record, KeyEvent& event) {
-    if (record.EventType != KEY_EVENT) {
-        return false;
-    }
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    event = KeyEvent{key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
+static_assert(eventType::key == KEY_EVENT && eventType::mouse == MOUSE_EVENT &&
+              eventType::windowBufferSize == WINDOW_BUFFER_SIZE_EVENT &&
+              eventType::menu == MENU_EVENT && eventType::focus == FOCUS_EVENT);
+
+InputRecord windows::recordOf(const INPUT_RECORD& record) {
+    InputRecord plain{record.EventType, {}};
+    if (record.EventType == KEY_EVENT) {
+        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+        plain.keyEvent =
+            KeyEvent{key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
                      static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState};
-    return true;
+    }
+    return plain;
 }
 
 bool windows::keyOfRecord(const INPUT_RECORD& record, char16_t& high, Key& key) {
-    KeyEvent event;
-    return keyEventOf(record, event) && keyOfEvent(event, high, key);
+    const InputRecord plain = recordOf(record);
+    return plain.eventType == eventType::key && keyOfEvent(plain.keyEvent, high, key);
 }
 
-bool windows::isKeystroke(const INPUT_RECORD& record) {
-    KeyEvent event;
-    return keyEventOf(record, event) && console::isKeystroke(event);
+bool windows::isKeyPress(const INPUT_RECORD& record) {
+    return console::isKeyPress(recordOf(record));
 }
 
 Status readKey(Key& key) {
@@ -85,7 +89,7 @@ bool consoleKeyWaiting() {
         if (PeekConsoleInputW(input(), &record, 1, &count) == FALSE || count == 0) {
             return false;
         }
-        if (isKeystroke(record)) {
+        if (isKeyPress(record)) {
             return true;
         }
         ReadConsoleInputW(input(), &record, 1, &count);

@@ -273,7 +273,7 @@ void holdOwnWindow() {
         INPUT_RECORD record{};
         DWORD count = 0;
         if (ReadConsoleInputW(windows::input(), &record, 1, &count) == FALSE ||
-            (count == 1 && windows::isKeystroke(record))) {
+            (count == 1 && windows::isKeyPress(record))) {
             return;
         }
     }

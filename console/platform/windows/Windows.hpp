@@ -22,8 +22,9 @@ enum class Wait { ready, event, timeout };
 // or `timeoutMs` passed (INFINITE: no limit).
 Wait waitConsole(DWORD timeoutMs);
 
-// The key event that an input record of the console holds, if it holds one.
-bool keyEventOf(const INPUT_RECORD& record, KeyEvent& event);
+// The plain copy of an input record of the console: its kind, and its key
+// event when it holds one.
+InputRecord recordOf(const INPUT_RECORD& record);
 
 // The key that an input record types, if it is one (keyOfEvent); a record
 // that is no key event is no key.
@@ -33,8 +34,8 @@ bool keyOfRecord(const INPUT_RECORD& record, char16_t& high, Key& key);
 // records in front of it that are none are dropped.
 bool consoleKeyWaiting();
 
-// True for a record of a key going down that the player pressed
-// (isKeystroke of its key event).
-bool isKeystroke(const INPUT_RECORD& record);
+// True for a record that a wait for any key ends on (isKeyPress of its
+// plain copy).
+bool isKeyPress(const INPUT_RECORD& record);
 
 } // namespace console::platform::windows
