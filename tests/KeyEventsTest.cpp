@@ -24,6 +24,7 @@ constexpr std::uint16_t keypad4 = 0x64;
 constexpr std::uint16_t tab = 0x09;
 constexpr std::uint16_t left = 0x25;
 constexpr std::uint16_t f1 = 0x70;
+constexpr std::uint16_t openBracket = 0xDB; // VK_OEM_4: [ and { on a US keyboard
 constexpr std::uint32_t numLockOn = 0x0020;
 constexpr std::uint32_t enhanced = 0x0100;
 
@@ -63,6 +64,11 @@ TEST(KeyEvents, BecomeTheKeysATerminalTypes) {
         {"Ctrl-S", {keyDown('S', 0x13, leftCtrl)}, true, ctrl('S')},
         {"Ctrl-H", {keyDown('H', 0x08, leftCtrl)}, true, keyOf(KeyKind::backspace)},
         {"Ctrl-M", {keyDown('M', 0x0D, leftCtrl)}, true, keyOf(KeyKind::enter)},
+        {"Ctrl-J, a line feed", {keyDown('J', 0x0A, leftCtrl)}, true, keyOf(KeyKind::enter)},
+        {"Ctrl-[, an escape",
+         {keyDown(openBracket, 0x1B, keyState::rightCtrl)},
+         true,
+         keyOf(KeyKind::escape)},
         {"Tab", {keyDown(tab, u'\t')}, true, ctrl('I')},
         {"a digit", {keyDown(digit7, u'7')}, true, typed("7")},
         {"a keypad digit", {keyDown(keypad4, u'4', numLockOn)}, true, typed("4")},
