@@ -62,8 +62,9 @@ Pipe lookIntoPipe() {
     return GetLastError() == ERROR_BROKEN_PIPE ? Pipe::ended : Pipe::unseen;
 }
 
-// An unseen pipe said something (data or its end) to the final wait.
-bool unseenPipeSpoke = false;
+// The final wait's read of a pipe that cannot be looked into has returned:
+// a byte came, or the end of input.
+bool unseenPipeReadReturned = false;
 
 bool writeConsole(HANDLE handle, std::string_view bytes) {
     std::array<wchar_t, 2048> wide{};
@@ -203,7 +204,8 @@ bool inputWaiting() {
         return true;
     }
     const Pipe pipe = lookIntoPipe();
-    return pipe == Pipe::holds || pipe == Pipe::ended || (pipe == Pipe::unseen && unseenPipeSpoke);
+    return pipe == Pipe::holds || pipe == Pipe::ended ||
+           (pipe == Pipe::unseen && unseenPipeReadReturned);
 }
 
 void waitForInput() {
@@ -213,7 +215,7 @@ void waitForInput() {
         char byte = 0;
         DWORD got = 0;
         ReadFile(windows::input(), &byte, 1, &got, nullptr);
-        unseenPipeSpoke = true;
+        unseenPipeReadReturned = true;
     } else if (isPipe()) {
         WaitForSingleObject(wake, pipePollMs);
     }
