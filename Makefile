@@ -44,9 +44,10 @@ QUIET := $(if $(VERBOSE),,-- --no-print-directory | \
 
 # A passing run of the tests reports what ran (a line for each test program's
 # label, with its count and time), how many passed and how long it took; each
-# test that fails or is skipped keeps its line, and a failed one its output.
+# test that fails keeps its line and its output, and the tests that did not
+# run (skipped: GoogleTest's GTEST_SKIP) are listed by name at the end.
 TEST_REPORT := $(if $(VERBOSE),--verbose,2>&1 | { grep -Ev -e '^ *Start +[0-9]+: ' \
-                 -e '^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$' \
+                 -e '^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .*( Passed|\*\*\*Skipped) +[0-9.]+ sec$$' \
                  -e '^(Internal ctest changing into directory:|Test project) ' || true; })
 
 # The game needs no GoogleTest: its tree is configured without the tests
