@@ -12,10 +12,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +159,15 @@ testing_support::TerminalOptions startedBy(Start start) {
     return {.shell = {"/bin/sh", "-c", "exec wine cmd /c \"$0\"", path}};
 }
 
+// True when the program stays, asleep, for a second: it waits for a key.
+bool staysForAKey(TerminalRun& run) {
+    if (!run.waitAsleep()) {
+        return false;
+    }
+    run.waitUntil([](const std::string&) { return false; }, 1s);
+    return run.state() != 'Z';
+}
+
 // Ends the run early, with a run-time error report or a break: from a console
 // the program ends at once; in a window of its own it waits for a key first,
 // so that the window's last lines can be read.
@@ -209,37 +223,122 @@ TEST(WineConsole, AnEarlyEndWaitsForAKeyOnlyInAWindowOfItsOwn) {
                 EXPECT_EQ(run.wait(10s).status, c.status) << "from a console it ends at once";
                 continue;
             }
-            // Asleep, and still there a second later: waiting for the key.
-            ASSERT_TRUE(run.waitAsleep()) << run.output();
-            run.waitUntil([](const std::string&) { return false; }, 1s);
-            EXPECT_NE(run.state(), 'Z') << "the window must stay until a key";
+            EXPECT_TRUE(staysForAKey(run)) << "the window must stay until a key\n" << run.output();
             run.type("x");
             EXPECT_EQ(run.wait(10s).status, c.status) << run.output();
         }
     }
 }
 
-TEST(WineConsole, TheFinalWaitUsesNoProcessorTime) {
+TEST(WineConsole, AKeyTypedBeforeTheReportDoesNotEndTheWaitOfAWindowOfItsOwn) {
+    TerminalRun run(startedBy(Start::ownWindow));
+    ASSERT_TRUE(ready(run));
+    // The x is in the console's queue before the report is written.
+    run.type("7 50\rx");
+    ASSERT_TRUE(screenShows(run, "Runtime error 201 at 57B6:001E.")) << run.output();
+    EXPECT_TRUE(staysForAKey(run)) << "the x typed before must be dropped\n" << run.output();
+    run.type("y");
+    EXPECT_EQ(run.wait(10s).status, 201) << run.output();
+}
+
+// Processor time that `pid` has used, in clock ticks.
+long cpuTicksOf(pid_t pid) {
+    const std::string user = testing_support::procStatField(pid, 14);
+    const std::string system = testing_support::procStatField(pid, 15);
+    return user.empty() || system.empty() ? -1 : std::stol(user) + std::stol(system);
+}
+
+// True when a process uses no processor time to speak of for a second, as
+// `ticks` counts it: a busy wait burns about 100 ticks a second.
+bool usesNoProcessorTime(const std::function<long()>& ticks) {
+    const long before = ticks();
+    std::this_thread::sleep_for(1s);
+    const long after = ticks();
+    return before >= 0 && after >= 0 && after - before <= 2;
+}
+
+TEST(WineConsole, TheWaitsUseNoProcessorTime) {
     TerminalRun run;
     ASSERT_TRUE(ready(run));
-    run.type("1 2 3 4 5 6\r");
-    ASSERT_TRUE(run.waitUntil(showsVerdict, 10s));
     // Wine runs the Windows program in the process that it was started as.
     ASSERT_TRUE(run.waitAsleep());
-    const long before = run.cpuTicks();
-    std::this_thread::sleep_for(1s);
-    // cppcheck-suppress duplicateExpression
-    EXPECT_LE(run.cpuTicks() - before, 2) << "a busy wait burns about 100 ticks a second";
+    const auto ticks = [&run] { return run.cpuTicks(); };
+    EXPECT_TRUE(usesNoProcessorTime(ticks)) << "waiting for a number";
+    run.type("1 2 3 4 5 6\r");
+    ASSERT_TRUE(run.waitUntil(showsVerdict, 10s));
+    ASSERT_TRUE(run.waitAsleep());
+    EXPECT_TRUE(usesNoProcessorTime(ticks)) << "the final wait";
     run.type("x");
     EXPECT_EQ(run.wait(10s).status, 0);
 }
 
-TEST(WineConsole, TheConsolesInputModesAfterTheGameAreThoseBefore) {
-    // A Windows program of the tests, built beside the game, runs it in the
-    // same console and tells the modes.
-    const std::filesystem::path game = std::getenv("ZANTIL_WINDOWS_EXE");
+// What the Windows program of the tests that runs the game in its console
+// (support/ConsoleModes.cpp) tells once the game has ended.
+struct Told {
+    std::string inputBefore;
+    std::vector<std::string> inputWhile;
+    std::string inputAfter;
+    std::string outputBefore;
+    std::vector<std::string> outputWhile;
+    std::string outputAfter;
+    int status = -1;
+};
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// Waits for the teller's lines and reads them.
+std::optional<Told> toldBy(TerminalRun& run) {
+    const std::regex modes(
+        "(input|output) modes ([0-9a-f]+), while ([0-9a-f ]+), then ([0-9a-f]+)\\.");
+    const std::regex status("status ([0-9]+)\\.");
+    std::optional<Told> told;
+    run.waitUntil(
+        [&](const std::string&) {
+            Told seen;
+            int parts = 0;
+            for (const std::string& line : screen(run)) {
+                std::smatch fields;
+                if (std::regex_search(line, fields, modes)) {
+                    const bool input = fields[1] == "input";
+                    (input ? seen.inputBefore : seen.outputBefore) = fields[2];
+                    (input ? seen.inputWhile : seen.outputWhile) = words(fields[3]);
+                    (input ? seen.inputAfter : seen.outputAfter) = fields[4];
+                    ++parts;
+                } else if (parts == 2 && std::regex_search(line, fields, status)) {
+                    seen.status = std::stoi(fields[1]);
+                    told = seen;
+                    return true;
+                }
+            }
+            return false;
+        },
+        10s);
+    return told;
+}
+
+// Runs the game from the teller, with the standard input that `input` names.
+// The run's environment holds `mark`, which the game's process inherits.
+TerminalRun runFromTeller(const std::string& input, const std::string& mark = "") {
+    const std::filesystem::path game = testing_support::programPath();
     const auto teller = game.parent_path() / "tests" / "zantil_console_modes.exe";
-    ASSERT_TRUE(std::filesystem::exists(teller)) << teller;
+    return TerminalRun({.shell = {"/bin/sh", "-c", R"(exec wine "$0" "$1" "$2")", teller.string(),
+                                  game.string(), input},
+                        .environment = {{"ZANTIL_WINE_MARK", mark}}});
+}
+
+// The console's input modes that the game keeps while it waits: as found,
+// less line input, echo and virtual-terminal input, with processed input.
+constexpr unsigned long processedInput = 0x0001; // ENABLE_PROCESSED_INPUT
+constexpr unsigned long lineInput = 0x0002;      // ENABLE_LINE_INPUT
+constexpr unsigned long echoInput = 0x0004;      // ENABLE_ECHO_INPUT
+constexpr unsigned long terminalInput = 0x0200;  // ENABLE_VIRTUAL_TERMINAL_INPUT
+
+TEST(WineConsole, TheConsolesInputModesWhileTheGameWaitsAndAfterIt) {
+    const std::filesystem::path game = testing_support::programPath();
+    ASSERT_TRUE(std::filesystem::exists(game.parent_path() / "tests" / "zantil_console_modes.exe"));
     struct Case {
         const char* name;
         const char* keys;
@@ -247,14 +346,13 @@ TEST(WineConsole, TheConsolesInputModesAfterTheGameAreThoseBefore) {
         int status;
     };
     const Case cases[] = {
-        {"after the final key", "1 2 3 4 5 6\r", "x", 0},
-        {"after a break", "1 2", "\x03", 255},
-        {"after a run-time error", "7 50\r", nullptr, 201},
+        {"the final key", "1 2 3 4 5 6\r", "x", 0},
+        {"a break", "1 2", "\x03", 255},
+        {"a run-time error", "7 50\r", nullptr, 201},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TerminalRun run(
-            {.shell = {"/bin/sh", "-c", R"(exec wine "$0" "$1")", teller.string(), game.string()}});
+        TerminalRun run = runFromTeller("console");
         ASSERT_TRUE(ready(run));
         run.type(c.keys);
         if (c.last != nullptr) {
@@ -263,26 +361,115 @@ TEST(WineConsole, TheConsolesInputModesAfterTheGameAreThoseBefore) {
             ASSERT_TRUE(run.waitAsleep());
             run.type(c.last);
         }
-        const std::regex told("input modes ([0-9a-f]+), then ([0-9a-f]+); status ([0-9]+)\\.");
-        std::string line;
-        ASSERT_TRUE(run.waitUntil(
-            [&](const std::string&) {
-                for (const std::string& shown : screen(run)) {
-                    if (std::regex_search(shown, told)) {
-                        line = shown;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            10s))
-            << run.output();
-        std::smatch modes;
-        ASSERT_TRUE(std::regex_search(line, modes, told));
-        EXPECT_EQ(modes[1], modes[2]) << "the modes as they were before";
-        EXPECT_EQ(modes[3], std::to_string(c.status));
+        const std::optional<Told> told = toldBy(run);
+        ASSERT_TRUE(told) << run.output();
+        EXPECT_EQ(told->status, c.status);
+        EXPECT_EQ(told->inputAfter, told->inputBefore) << "the modes as they were before";
+        const unsigned long before = std::stoul(told->inputBefore, nullptr, 16);
+        std::vector<unsigned long> taken;
+        for (const std::string& mode : told->inputWhile) {
+            if (mode != told->inputBefore) {
+                taken.push_back(std::stoul(mode, nullptr, 16));
+            }
+        }
+        // Taken once, and kept through every wait.
+        ASSERT_EQ(taken.size(), 1U)
+            << "while the game ran: " << ::testing::PrintToString(told->inputWhile);
+        const unsigned long waiting = taken.front();
+        EXPECT_FALSE((waiting & echoInput) != 0 && (waiting & lineInput) == 0)
+            << "Windows refuses echo without line input: " << std::hex << waiting;
+        EXPECT_EQ(waiting & (lineInput | echoInput | terminalInput), 0U) << std::hex << waiting;
+        EXPECT_NE(waiting & processedInput, 0U)
+            << "Ctrl-C must stay the break: " << std::hex << waiting;
+        const unsigned long changed = lineInput | echoInput | terminalInput | processedInput;
+        EXPECT_EQ(waiting & ~changed, before & ~changed) << "the other flags as found";
         run.wait(10s);
     }
+}
+
+// The process of the game that the teller started with `mark` in its
+// environment, or -1: wine runs it in a process of its own.
+pid_t gameMarked(const std::string& mark) {
+    const std::string wanted = "ZANTIL_WINE_MARK=" + mark;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (!std::all_of(name.begin(), name.end(),
+                         [](char ch) { return ch >= '0' && ch <= '9'; })) {
+            continue;
+        }
+        std::ifstream cmdline(entry.path() / "cmdline");
+        std::string program;
+        std::getline(cmdline, program, '\0');
+        if (!program.ends_with("zantil.exe")) {
+            continue;
+        }
+        std::ifstream environ(entry.path() / "environ");
+        for (std::string variable; std::getline(environ, variable, '\0');) {
+            if (variable == wanted) {
+                return std::stoi(name);
+            }
+        }
+    }
+    return -1;
+}
+
+TEST(WineConsole, StandardInputThatCanNeverBeReadStopsTheRunWithError100AtOnce) {
+    const std::regex report("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.");
+    struct Case {
+        const char* input;
+        // The console's own input, whose modes the game takes before it
+        // finds that it cannot wait on it.
+        bool consoleInput;
+    };
+    const Case cases[] = {
+        {"console-output", false},
+        {"pipe-write-end", false},
+        {"unwaitable-console", true},
+        {"write-only-console", false},
+        {"invalid", false},
+        {"none", false},
+        {"closed", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        TerminalRun run = runFromTeller(c.input);
+        const std::optional<Told> told = toldBy(run);
+        ASSERT_TRUE(told) << run.output();
+        EXPECT_EQ(told->status, 100);
+        const auto lines = screen(run);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return std::regex_match(line, report);
+        })) << run.output();
+        EXPECT_EQ(told->inputAfter, told->inputBefore);
+        EXPECT_EQ(told->outputAfter, told->outputBefore);
+        if (!c.consoleInput) {
+            EXPECT_EQ(told->inputWhile, std::vector<std::string>{told->inputBefore})
+                << "the console's input modes are not the game's to take";
+        }
+        EXPECT_EQ(told->outputWhile, std::vector<std::string>{told->outputBefore})
+            << "nor its output modes";
+        run.wait(10s);
+    }
+}
+
+TEST(WineConsole, AnEmptyPipeIsWaitedOnWithoutProcessorTime) {
+    const std::string mark = "an empty pipe " + std::to_string(::getpid());
+    TerminalRun run = runFromTeller("quiet-pipe", mark);
+    ASSERT_TRUE(screenShows(run, prompt)) << run.output();
+    const pid_t game = gameMarked(mark);
+    ASSERT_GT(game, 0);
+    const auto ticks = [game] { return cpuTicksOf(game); };
+    ASSERT_TRUE(run.waitAsleep(game));
+    EXPECT_TRUE(usesNoProcessorTime(ticks)) << "waiting for a number";
+    run.type("1 2 3 4 5 6\r");
+    ASSERT_TRUE(run.waitUntil(showsVerdict, 10s)) << run.output();
+    ASSERT_TRUE(run.waitAsleep(game));
+    EXPECT_TRUE(usesNoProcessorTime(ticks)) << "the final wait";
+    run.type("x\r");
+    const std::optional<Told> told = toldBy(run);
+    ASSERT_TRUE(told) << run.output();
+    EXPECT_EQ(told->status, 0);
+    run.wait(10s);
 }
 
 } // namespace

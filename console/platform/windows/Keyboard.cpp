@@ -58,8 +58,13 @@ Status readKey(Key& key) {
             key = repeated;
             return Status::done;
         }
-        if (windows::waitConsole(INFINITE) == windows::Wait::event) {
+        switch (windows::waitConsole(INFINITE)) {
+        case windows::Wait::event:
             return Status::interrupted;
+        case windows::Wait::failed:
+            return Status::failed;
+        default:
+            break;
         }
         INPUT_RECORD record{};
         DWORD count = 0;

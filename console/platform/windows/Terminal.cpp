@@ -46,6 +46,13 @@ bool isConsole(HANDLE handle) {
     return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != FALSE;
 }
 
+// A console input handle, open for reading: a console's output handle, or
+// its input opened for writing only, is none.
+bool isConsoleInput(HANDLE handle) {
+    DWORD events = 0;
+    return isConsole(handle) && GetNumberOfConsoleInputEvents(handle, &events) != FALSE;
+}
+
 bool isPipe() {
     return GetFileType(windows::input()) == FILE_TYPE_PIPE;
 }
@@ -113,16 +120,18 @@ windows::Wait windows::waitConsole(DWORD timeoutMs) {
     switch (WaitForMultipleObjects(count, handles.data(), FALSE, timeoutMs)) {
     case WAIT_OBJECT_0:
         return breakRecorded() ? Wait::event : Wait::ready;
+    case WAIT_OBJECT_0 + 1:
+        return Wait::event;
     case WAIT_TIMEOUT:
         return Wait::timeout;
     default:
-        return Wait::event;
+        return Wait::failed;
     }
 }
 
 bool inputIsTerminal() {
     static const bool terminal =
-        isConsole(windows::input()) && GetConsoleMode(windows::input(), &foundModes) != FALSE;
+        isConsoleInput(windows::input()) && GetConsoleMode(windows::input(), &foundModes) != FALSE;
     return terminal;
 }
 

@@ -16,10 +16,11 @@ HANDLE output();
 // True when a break is recorded and not yet taken.
 bool breakRecorded();
 
-enum class Wait { ready, event, timeout };
+enum class Wait { ready, event, timeout, failed };
 
 // Sleeps until the console input handle is signalled, a break is recorded,
-// or `timeoutMs` passed (INFINITE: no limit).
+// or `timeoutMs` passed (INFINITE: no limit); `failed` when the handle
+// cannot be waited on, so that no wait on it ever sleeps.
 Wait waitConsole(DWORD timeoutMs);
 
 // The plain copy of an input record of the console: its kind, and its key
