@@ -94,14 +94,18 @@ install: build
 # copyright and changelog, its menu entry, icons and metainfo, built in a tree
 # of its own with the build flags of debian/rules, as dpkg-buildpackage builds
 # it from debian/ (CPPFLAGS go with CXXFLAGS, as debhelper passes them), each
-# time, so that a tree configured before takes the flags of now. Its times
-# are those of debian/changelog's last entry, and the modes of its parts are
-# the same under any umask.
+# time, so that a tree configured before takes the flags of now. It is packed
+# as debhelper packs it: installed into a tree and stripped, its control file
+# made by dpkg-gencontrol from debian/control with the libraries that
+# dpkg-shlibdeps finds, its checksums, and dpkg-deb. Its times are those of
+# debian/changelog's last entry, and the modes of its parts are the same
+# under any umask.
 PACKAGE_BUILD := $(BUILD)-package
+PACKAGE_ROOT := $(PACKAGE_BUILD)/root
 DEB_FLAGS := $(shell sed -n 's/^export \(DEB_[A-Z_]*\) *= *\(.*\)/\1="\2"/p' debian/rules)
 export SOURCE_DATE_EPOCH ?= $(shell date -d "$$(sed -n 's/^ -- .*>  //p' debian/changelog | head -n 1)" +%s)
 package: packages-package
-	@mkdir -p $(PACKAGE_BUILD)
+	@mkdir -p $(BUILD) $(PACKAGE_BUILD)
 	@export $(DEB_FLAGS); cmake -S . -B $(PACKAGE_BUILD) \
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
@@ -109,8 +113,15 @@ package: packages-package
 	  -DZANTIL_TESTS=OFF -DZANTIL_INSTALL_BINDIR=games >$(PACKAGE_BUILD)/configure.log 2>&1 \
 	  || { cat $(PACKAGE_BUILD)/configure.log; exit 1; }
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) $(QUIET)
-	@umask 022 && cpack --config $(PACKAGE_BUILD)/CPackConfig.cmake -B $(BUILD) 2>&1 | \
-	  { grep -v -e '^CPack: - ' -e '^CPackDeb: - ' || true; }
+	@umask 022 && rm -rf $(PACKAGE_ROOT) && \
+	  DESTDIR=$(abspath $(PACKAGE_ROOT)) cmake --install $(PACKAGE_BUILD) --prefix /usr --strip >/dev/null && \
+	  mkdir $(PACKAGE_ROOT)/DEBIAN && \
+	  dpkg-shlibdeps -T$(PACKAGE_BUILD)/substvars $(PACKAGE_ROOT)/usr/games/zantil && \
+	  dpkg-gencontrol -pzantil -P$(PACKAGE_ROOT) -T$(PACKAGE_BUILD)/substvars -f$(PACKAGE_BUILD)/files \
+	    -Vmisc:Depends= && \
+	  (cd $(PACKAGE_ROOT) && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | LC_ALL=C sort -z | \
+	    xargs -0 md5sum >DEBIAN/md5sums) && \
+	  dpkg-deb --root-owner-group --build $(PACKAGE_ROOT) $(BUILD)
 
 # The Windows program, cross-built with mingw-w64: build-windows/zantil.exe.
 WINDOWS_BUILD := $(BUILD)-windows

@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
-# The install and the Debian package: the program, its manual page, its
-# copyright and changelog, and its menu entry with its icons and metainfo.
+# The install, which the Debian package holds too: the program, its manual
+# page, its copyright and changelog, and its menu entry with its icons and
+# metainfo.
 include(GNUInstallDirs)
 # The same directories whatever the umask of the one who installs or packages.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(ZANTIL_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING
     "Where the program is installed, under the prefix (Debian keeps games in games)")
 find_program(GZIP gzip REQUIRED)
@@ -31,27 +31,3 @@ install(FILES desktop/org.zantil.zantil.metainfo.xml DESTINATION ${CMAKE_INSTALL
 install(DIRECTORY desktop/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS}
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-
-# The Debian package; its description is the one in debian/control.
-file(READ ${PROJECT_SOURCE_DIR}/debian/control control)
-string(REGEX MATCH "\nDescription: ([^\n]*)\n(( [^\n]*\n?)*)" description "${control}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_MATCH_1}")
-string(REGEX REPLACE "\n \\.\n" "\n\n" long "${CMAKE_MATCH_2}")
-string(REGEX REPLACE "(^|\n) " "\\1" long "${long}")
-string(STRIP "${long}" CPACK_PACKAGE_DESCRIPTION)
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME zantil)
-set(CPACK_PACKAGE_CONTACT "zantil developers <maintainers@zantil.invalid>")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_STRIP_FILES ON)
-if(NOT ZANTIL_LINK STREQUAL "static")
-  # A dynamically linked build records the libraries that it links; libtinfo,
-  # which it loads when it needs it, is named in debian/control.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  string(REGEX MATCH "\nDepends: ([^$\n]*), \\$" depends "${control}")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
-endif()
-include(CPack)
