@@ -4,6 +4,7 @@
 #include "console/input/Ecma48.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -31,6 +32,19 @@ struct Key {
 
     // The UTF-8 that a character types; empty for any other key.
     [[nodiscard]] std::string_view text() const { return {bytes.data(), size}; }
+    // The code point that a character types, from its UTF-8, which whoever
+    // made the key has checked; 0 for any other key.
+    [[nodiscard]] constexpr char32_t codePoint() const {
+        if (kind != KeyKind::character || size == 0) {
+            return 0;
+        }
+        const auto lead = static_cast<unsigned char>(bytes[0]);
+        char32_t point = size == 1 ? lead : lead & (0x7FU >> size);
+        for (std::size_t i = 1; i < size; ++i) {
+            point = (point << 6U) | (static_cast<unsigned char>(bytes[i]) & 0x3FU);
+        }
+        return point;
+    }
     friend bool operator==(const Key&, const Key&) = default;
 };
 
@@ -42,6 +56,29 @@ constexpr Key keyOf(KeyKind kind) {
 // The key that types the ASCII character `ch`.
 constexpr Key characterKey(char ch) {
     return Key{KeyKind::character, {ch}, 1};
+}
+
+// The key that types the code point `point`, U+0000 to U+10FFFF but for the
+// UTF-16 surrogates, as UTF-8.
+constexpr Key characterKeyOf(char32_t point) {
+    Key key{KeyKind::character, {}, 0};
+    auto put = [&key](char32_t value) { key.bytes[key.size++] = static_cast<char>(value); };
+    if (point < 0x80) {
+        put(point);
+    } else if (point < 0x800) {
+        put(0xC0U | (point >> 6U));
+        put(0x80U | (point & 0x3FU));
+    } else if (point < 0x10000) {
+        put(0xE0U | (point >> 12U));
+        put(0x80U | ((point >> 6U) & 0x3FU));
+        put(0x80U | (point & 0x3FU));
+    } else {
+        put(0xF0U | (point >> 18U));
+        put(0x80U | ((point >> 12U) & 0x3FU));
+        put(0x80U | ((point >> 6U) & 0x3FU));
+        put(0x80U | (point & 0x3FU));
+    }
+    return key;
 }
 
 // Ctrl and `letter`: an upper-case letter, or one of @ [ \ ] ^ _.

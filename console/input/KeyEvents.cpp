@@ -5,31 +5,6 @@
 
 namespace console {
 
-namespace {
-
-Key utf8Of(char32_t point) {
-    Key key{KeyKind::character, {}, 0};
-    auto put = [&key](unsigned value) { key.bytes[key.size++] = static_cast<char>(value); };
-    if (point < 0x80) {
-        put(point);
-    } else if (point < 0x800) {
-        put(0xC0U | (point >> 6U));
-        put(0x80U | (point & 0x3FU));
-    } else if (point < 0x10000) {
-        put(0xE0U | (point >> 12U));
-        put(0x80U | ((point >> 6U) & 0x3FU));
-        put(0x80U | (point & 0x3FU));
-    } else {
-        put(0xF0U | (point >> 18U));
-        put(0x80U | ((point >> 12U) & 0x3FU));
-        put(0x80U | ((point >> 6U) & 0x3FU));
-        put(0x80U | (point & 0x3FU));
-    }
-    return key;
-}
-
-} // namespace
-
 bool keyOfEvent(const KeyEvent& event, char16_t& high, Key& key) {
     if (!event.keyDown) {
         return false;
@@ -75,11 +50,11 @@ bool keyOfEvent(const KeyEvent& event, char16_t& high, Key& key) {
         if (first == 0) {
             return false;
         }
-        key = utf8Of(0x10000 + ((static_cast<char32_t>(first) - 0xD800) << 10U) +
-                     (static_cast<char32_t>(ch) - 0xDC00));
+        key = characterKeyOf(0x10000 + ((static_cast<char32_t>(first) - 0xD800) << 10U) +
+                             (static_cast<char32_t>(ch) - 0xDC00));
         return true;
     }
-    key = utf8Of(ch);
+    key = characterKeyOf(ch);
     return true;
 }
 
