@@ -2,10 +2,14 @@
 // Arbitrary key bytes through the key decoder and the line editor. A byte
 // 0xFF, which no key sends, stands for a pause long enough to end an Esc.
 // A line never holds more than 126 characters, and holds only whole,
-// printable characters of valid UTF-8; the echo holds nothing but such
-// characters, blanks, backspaces and line ends.
+// printable characters of valid UTF-8 that take a column or two; the echo
+// holds nothing but such characters, blanks, backspaces and line ends, and
+// keeps the cursor where the line's columns end: never before where the line
+// began, at its start when the line is empty, and, at the line's end, at the
+// sum of the columns of its characters.
 
 #include "Characters.hpp"
+#include "console/input/CharacterWidth.hpp"
 #include "console/input/KeyDecoder.hpp"
 #include "console/input/LineEditor.hpp"
 
@@ -17,6 +21,22 @@ namespace {
 
 using fuzzing::require;
 using fuzzing::wholeCharacters;
+
+// The columns that the characters of `text` take, each a whole character of
+// one column or two.
+std::size_t columnsOf(std::string_view text) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = fuzzing::formLength(static_cast<unsigned char>(text[i]));
+        require(length > 0 && i + length <= text.size());
+        const unsigned width =
+            console::columnsOf(fuzzing::requireCharacter(text.substr(i, length)));
+        require(width == 1 || width == 2);
+        columns += width;
+        i += length;
+    }
+    return columns;
+}
 
 // A key table with the shapes that the generic grammar alone would read
 // otherwise: a Backspace and an Enter of their own, a key that is the start of
@@ -43,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte picks a terminal with or without a key table.
     console::KeyDecoder decoder(size > 0 && (data[0] & 1U) != 0 ? fuzzTable : nullptr);
     console::LineEditor editor;
+    std::size_t cursor = 0; // the columns from where the line began
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == 0xFF) {
             decoder.pause();
@@ -54,19 +75,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             console::LineEditor::Echo echo;
             const bool done = editor.apply(key, echo) == console::LineEditor::Outcome::ended;
             require(editor.length() <= console::LineEditor::maxChars);
-            // The echo is text, blanks, backspaces and line ends.
+            // The echo is text, blanks, backspaces and line ends; the line
+            // end comes last, when the line is done.
+            std::string_view shown = echo.view();
+            if (done) {
+                require(shown.ends_with("\r\n"));
+                shown.remove_suffix(2);
+            }
             std::string text;
-            for (const char ch : echo.view()) {
-                if (ch != '\b' && ch != '\r' && ch != '\n') {
+            for (const char ch : shown) {
+                if (ch == '\b') {
+                    cursor += columnsOf(text);
+                    text.clear();
+                    require(cursor > 0);
+                    --cursor;
+                } else {
                     text += ch;
                 }
             }
-            wholeCharacters(text);
+            cursor += columnsOf(text);
+            require((editor.length() == 0) == (cursor == 0));
             if (done) {
                 std::string_view line = editor.line();
                 require(line.ends_with("\r\n"));
                 line.remove_suffix(2);
                 require(wholeCharacters(line) <= console::LineEditor::maxChars);
+                require(columnsOf(line) == cursor);
+                cursor = 0;
                 editor.startLine();
             }
         }

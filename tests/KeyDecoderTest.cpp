@@ -83,13 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "1\xa0\xbf"
                                 "2\r",
                                 "12", "12\r\n"},
-                      TypedLine{"the first and last of each length are text",
-                                "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
-                                "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\r",
-                                "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
-                                "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
-                                "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"
-                                "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\r\n"},
                       TypedLine{"a Backspace after an ignored key removes the character before",
                                 "1\xe0\x9b\x80\x7f"
                                 "2\r",
@@ -140,6 +133,24 @@ std::vector<console::Key> keysOf(std::string_view stream, std::size_t chunk,
         keys.push_back(key);
     }
     return keys;
+}
+
+TEST(KeyDecoder, TheFirstAndLastFormsOfEachLengthAreCharacters) {
+    // Some are no characters that Unicode assigns, which the line editor
+    // ignores; the decoder takes them as text all the same.
+    const std::string forms[] = {"\xc2\xa0",         "\xdf\xbf",        "\xe0\xa0\x80",
+                                 "\xed\x9f\xbf",     "\xee\x80\x80",    "\xef\xbf\xbf",
+                                 "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf"};
+    std::string stream;
+    for (const std::string& form : forms) {
+        stream += form;
+    }
+    const std::vector<console::Key> keys = keysOf(stream, stream.size());
+    ASSERT_EQ(keys.size(), std::size(forms));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].kind, KeyKind::character) << testing_support::escaped(forms[i]);
+        EXPECT_EQ(keys[i].text(), forms[i]);
+    }
 }
 
 TEST(KeyDecoder, GivesTheSameKeysHoweverTheBytesArrive) {

@@ -5,6 +5,7 @@
 
 #include "support/Keyboard.hpp"
 #include "support/TestNames.hpp"
+#include "support/Utf8.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -18,6 +19,7 @@ using console::LineEditor;
 using testing_support::Keyboard;
 using testing_support::pause;
 using testing_support::TypedLine;
+using testing_support::utf8;
 using namespace std::string_literals;
 
 class EditLine : public ::testing::TestWithParam<TypedLine> {};
@@ -69,6 +71,67 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\xf0\x9f\x8e\xb2\r\n"}),
     testing_support::caseName<TypedLine>);
 
+// Characters that terminals give two columns, one, or none of their own.
+const std::string han = utf8(0x4E2D);          // a CJK ideograph: East Asian Wide
+const std::string fullwidthOne = utf8(0xFF11); // East Asian Fullwidth
+const std::string grinning = utf8(0x1F600);    // an emoji
+const std::string smiling = utf8(0x263A);      // an emoji of text presentation
+const std::string section = utf8(0x00A7);      // of ambiguous width
+const std::string acute = utf8(0x0301);        // a combining mark
+const std::string zeroWidthSpace = utf8(0x200B);
+const std::string joiner = utf8(0x200D);
+// What removes a character of one column, and of two.
+const std::string erase = "\b \b";
+const std::string eraseWide = "\b\b  \b\b";
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, EditLine,
+    ::testing::Values(
+        TypedLine{"a wide character is removed as two columns", "1" + han + "\x7f" + "2\r", "12",
+                  "1" + han + eraseWide + "2\r\n"},
+        TypedLine{"a fullwidth digit", "1" + fullwidthOne + "\x7f" + "2\r", "12",
+                  "1" + fullwidthOne + eraseWide + "2\r\n"},
+        TypedLine{"an emoji", "1" + grinning + "\x13" + "2\r", "12",
+                  "1" + grinning + eraseWide + "2\r\n"},
+        TypedLine{"an emoji of text presentation takes one column", "1" + smiling + "\x7f" + "2\r",
+                  "12", "1" + smiling + erase + "2\r\n"},
+        TypedLine{"an ambiguous character takes one column", "1" + section + "\x7f" + "2\r", "12",
+                  "1" + section + erase + "2\r\n"},
+        TypedLine{"a spacing mark takes one column",
+                  utf8(0x0915) + utf8(0x093E) + "\x7f\x7f" + "1\r", "1",
+                  utf8(0x0915) + utf8(0x093E) + erase + erase + "1\r\n"},
+        TypedLine{"regional indicators take one column each",
+                  "1"s + utf8(0x1F1E9) + utf8(0x1F1EA) + "\x7f\x7f" + "2\r", "12",
+                  "1"s + utf8(0x1F1E9) + utf8(0x1F1EA) + erase + erase + "2\r\n"},
+        TypedLine{"a combining mark is ignored", "1e" + acute + "\x7f\x7f" + "2\r", "2",
+                  "1e" + erase + erase + "2\r\n"},
+        TypedLine{"a zero-width space is ignored", "1" + zeroWidthSpace + "\x7f" + "2\r", "2",
+                  "1" + erase + "2\r\n"},
+        TypedLine{"format characters are ignored",
+                  "1"s + utf8(0x200C) + utf8(0x200E) + utf8(0x200F) + utf8(0x2060) + utf8(0xFEFF) +
+                      "2\r",
+                  "12", "12\r\n"},
+        TypedLine{"the joiner and variation selectors are ignored",
+                  grinning + joiner + grinning + utf8(0xFE0F) + smiling + utf8(0xE0100) + "\r",
+                  grinning + grinning + smiling, grinning + grinning + smiling + "\r\n"},
+        TypedLine{"a Hangul medial vowel and final consonant are ignored",
+                  utf8(0x1100) + utf8(0x1161) + utf8(0x11A8) + "\x7f" + "1\r", "1",
+                  utf8(0x1100) + eraseWide + "1\r\n"},
+        TypedLine{"an unassigned code point is ignored", "1"s + utf8(0x0378) + "\x7f" + "2\r", "2",
+                  "1" + erase + "2\r\n"},
+        TypedLine{"Ctrl-A removes each character by its columns",
+                  han + "a" + fullwidthOne + "\x01" + "3\r", "3",
+                  han + "a" + fullwidthOne + eraseWide + erase + eraseWide + "3\r\n"},
+        TypedLine{"a lone Esc too", han + "1\x1b" + pause + "3\r", "3",
+                  han + "1" + erase + eraseWide + "3\r\n"},
+        TypedLine{"Ctrl-D brings back a wide character", "1" + han + "2\x7f\x7f\x04\r", "1" + han,
+                  "1" + han + "2" + erase + eraseWide + han + "\r\n"},
+        TypedLine{"Ctrl-F brings back wide characters, removed again as wide",
+                  han + fullwidthOne + "\x01\x06\x7f\r", han,
+                  han + fullwidthOne + eraseWide + eraseWide + han + fullwidthOne + eraseWide +
+                      "\r\n"}),
+    testing_support::caseName<TypedLine>);
+
 TEST(LineEditor, BindsEachKeyToItsEditAndNoOtherKey) {
     struct Case {
         const char* name;
@@ -79,7 +142,6 @@ TEST(LineEditor, BindsEachKeyToItsEditAndNoOtherKey) {
     };
     using console::ctrl;
     using console::keyOf;
-    const std::string erase = "\b \b";
     const Case cases[] = {
         {"a character", console::characterKey('3'), LineEditor::Outcome::edited, "3", 3},
         {"Backspace", keyOf(KeyKind::backspace), LineEditor::Outcome::edited, erase, 1},
@@ -123,6 +185,27 @@ TEST(EditLine, HoldsAtMost126CharactersAndIgnoresMoreSilently) {
     wide.type(keys + "\x7f\r");
     ASSERT_EQ(wide.lines.size(), 1U);
     EXPECT_EQ(wide.lines[0].size(), 125U * 2 + 2);
+}
+
+TEST(EditLine, Holds126WideCharactersAndRemovesAllOfThemInOneEcho) {
+    std::string full;
+    std::string removed;
+    for (int i = 0; i < 126; ++i) {
+        full += han;
+        removed += eraseWide;
+    }
+    Keyboard keyboard;
+    keyboard.type(full + fullwidthOne + acute + grinning + "\x01" + "1\r");
+    ASSERT_EQ(keyboard.lines.size(), 1U);
+    EXPECT_EQ(keyboard.lines[0], "1\r\n");
+    EXPECT_EQ(keyboard.echo, full + removed + "1\r\n")
+        << "past the limit nothing is typed, and Ctrl-A removes every column";
+
+    Keyboard recalled;
+    recalled.type(full + "\r").type("\x06\x7f\r");
+    ASSERT_EQ(recalled.lines.size(), 2U);
+    EXPECT_EQ(recalled.lines[1], full.substr(han.size()) + "\r\n");
+    EXPECT_EQ(recalled.echo, full + "\r\n" + full + eraseWide + "\r\n");
 }
 
 TEST(EditLine, RecallsThePreviousLineUpToWhereItEnded) {

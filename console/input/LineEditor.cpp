@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "console/input/LineEditor.hpp"
 
+#include "console/input/CharacterWidth.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -54,7 +56,7 @@ void LineEditor::startLine() {
 
 LineEditor::Outcome LineEditor::apply(const Key& key, Echo& echo) {
     if (key.kind == KeyKind::character) {
-        if (length_ < maxChars) {
+        if (length_ < maxChars && columnsOf(key) > 0) {
             put(key, echo);
         }
         return Outcome::edited;
@@ -103,8 +105,7 @@ void LineEditor::recall(std::size_t count, Echo& echo) {
 
 void LineEditor::remove(std::size_t count, Echo& echo) {
     for (std::size_t i = 0; i < count && length_ > 0; ++i) {
-        --length_;
-        echo.append("\b \b");
+        echo.append(columnsOf(chars_[--length_]) == 2 ? "\b\b  \b\b" : "\b \b");
     }
 }
 

@@ -16,13 +16,19 @@ namespace console {
 // it can; Enter ends the line; Ctrl-C is the break; any other key does
 // nothing. The buffer keeps the text of the previous line and of characters
 // just removed, so that Ctrl-D and Ctrl-F can bring it back.
+// The echo keeps the screen in step with the line: a character is removed
+// by as many columns as a terminal gives it (columnsOf: two for a wide one),
+// and a character that takes no column of its own, such as a combining mark
+// or a zero-width space, is a key that does nothing.
 class LineEditor {
   public:
     static constexpr std::size_t maxChars = 126;
     // Room for the finished line: every character at four bytes, then CR LF.
     static constexpr std::size_t maxLineBytes = maxChars * 4 + 2;
-    // Room for the echo of one key: Ctrl-A or Ctrl-F over a full line.
-    using Echo = FixedBuffer<maxChars * 4>;
+    // Room for the echo of one key: Ctrl-A over a full line of wide
+    // characters, each removed by six bytes; Ctrl-F over a full line of
+    // characters of four bytes.
+    using Echo = FixedBuffer<maxChars * 6>;
 
     // Begins a new line at position 0; the text of the one before stays
     // in the buffer for recall, up to where that line ended.
