@@ -4,6 +4,8 @@
 
 #include "console/input/KeyEvents.hpp"
 
+#include "console/input/LineEditor.hpp"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -112,6 +114,39 @@ TEST(KeyEvents, BecomeTheKeysATerminalTypes) {
             EXPECT_EQ(key, c.key) << c.name;
         }
     }
+}
+
+TEST(KeyEvents, TypeIntoTheLineEditorByTheColumnsOfTheirCharacters) {
+    // In the console a wide character takes two cells too; a character of no
+    // width that comes as a surrogate pair is one key, and ignored whole.
+    const KeyEvent events[] = {
+        keyDown('1', u'1'),
+        keyDown(0, 0x4E2D), // a CJK ideograph, wide
+        keyDown(virtualKey::back, 0x08),
+        keyDown(0, 0xD83D), // GRINNING FACE, U+1F600
+        keyDown(0, 0xDE00),
+        keyDown(0, 0x0301), // a combining mark
+        keyDown(0, 0xDB40), // VARIATION SELECTOR-17, U+E0100
+        keyDown(0, 0xDD00),
+        keyDown(virtualKey::back, 0x08),
+        keyDown('2', u'2'),
+        keyDown(virtualKey::enter, u'\r'),
+    };
+    console::LineEditor editor;
+    editor.startLine();
+    std::string echo;
+    char16_t high = 0;
+    for (const KeyEvent& event : events) {
+        Key key;
+        if (console::keyOfEvent(event, high, key)) {
+            console::LineEditor::Echo out;
+            editor.apply(key, out);
+            echo += out.view();
+        }
+    }
+    EXPECT_EQ(editor.line(), std::string_view("12\r\n"));
+    EXPECT_EQ(echo, "1\xe4\xb8\xad\b\b  \b\b\xf0\x9f\x98\x80\b\b  \b\b"
+                    "2\r\n");
 }
 
 TEST(KeyEvents, ALoneModifierIsNoKeystrokeToEndTheWait) {
