@@ -10,7 +10,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR   := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DZANTIL_WERROR=$(WERROR)
 
-.PHONY: all build build-tests run test bench install package sanitize fuzz lint clean windows \
+.PHONY: all build build-tests run test test-select bench install package sanitize fuzz lint clean windows \
         test-windows package-windows
 
 all: build
@@ -70,6 +70,10 @@ run: packages-run $(BUILD)/configured
 
 test: build-tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude wine $(TEST_REPORT)
+
+# The suite again with the POSIX layer's wait on select(2), as macOS builds it.
+test-select:
+	@$(MAKE) --no-print-directory test BUILD=$(BUILD)-select CMAKE_FLAGS="$(CMAKE_FLAGS) -DZANTIL_WAIT=select"
 
 # Cost of one game against minimal C programs that write the same bytes, and
 # beside the same game written with ncurses, GNU readline and iostream
@@ -199,5 +203,5 @@ lint: packages-analysis
 	  --suppress=useStlAlgorithm --suppress='unusedStructMember:tests/*' console game main.cpp tests fuzz
 
 clean:
-	rm -rf $(LINT_BUILD) $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) \
+	rm -rf $(LINT_BUILD) $(BUILD) $(BUILD)-select $(SANITIZE_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) \
 	  $(BUILD)-bench-*

@@ -128,15 +128,11 @@ std::size_t fetchStream(void* /*context*/, char* into, std::size_t room) {
     }
 }
 
-void giveBack() {
-    platform::TerminalModes::restore();
-}
-
 [[noreturn]] void breakRun() {
     platform::discardInput();
     writeLastLines("^C\r\n");
     platform::holdOwnWindow();
-    giveBack();
+    platform::TerminalModes::restore();
     platform::exitWith(breakStatus);
 }
 
@@ -156,7 +152,7 @@ void honourSignals() {
     gather(runtimeErrorReport(number, errorLocation(site)).view());
     writeOut();
     platform::holdOwnWindow();
-    giveBack();
+    platform::TerminalModes::restore();
     platform::exitWith(number);
 }
 
@@ -172,7 +168,7 @@ Session::Session() {
 }
 
 Session::~Session() {
-    giveBack();
+    platform::TerminalModes::restore();
 }
 
 void writeText(std::string_view text) {
@@ -258,7 +254,7 @@ void endRun(int status) {
     writeOut();
     checkIo();
     honourSignals();
-    giveBack();
+    platform::TerminalModes::restore();
     platform::exitWith(status);
 }
 

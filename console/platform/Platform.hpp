@@ -40,15 +40,17 @@ class TerminalModes {
 // request to stop or to go on, or a signal that ends the process. A fault
 // gives the modes back in its handler and ends the process by its signal. A
 // write to a closed pipe is an error, not a death. With `terminal` false no
-// modes are at stake, and only the break is recorded. A stop and a going on
-// are honoured by the platform itself, while it waits and when events are
-// taken: the modes are given back for the stop and taken again after.
+// modes are at stake, and only the break is recorded. Then unblocks every
+// signal that the game honours, which a parent may have left blocked. A stop
+// and a going on are honoured by the platform itself, in each of its waits:
+// the modes are given back for the stop and taken again after.
 void installSignalHandlers(bool terminal);
 
 // What the game must act on.
 enum class Event { none, breakRequest, terminate };
 
 // The most urgent event recorded and not yet taken, which is then taken.
+// Takes nothing else: a stop waits for the platform's next wait.
 Event takeEvent();
 // Gives the modes back and ends the process by the recorded signal.
 [[noreturn]] void terminate();

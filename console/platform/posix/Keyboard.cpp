@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: MIT
+// The keyboard, or whatever standard input is: keys from a terminal, bytes
+// from a pipe or a file, the keystroke test, and the wait for a key of a
+// terminal of the game's own.
 #include "console/input/KeyDecoder.hpp"
 #include "console/platform/Platform.hpp"
-#include "console/platform/posix/Posix.hpp"
+#include "console/platform/posix/Extensions.hpp"
+#include "console/platform/posix/Modes.hpp"
+#include "console/platform/posix/Signals.hpp"
+#include "console/platform/posix/TermInfo.hpp"
+#include "console/platform/posix/Wait.hpp"
 
 #include <cerrno>
+#include <termios.h>
 #include <unistd.h>
 
 namespace console::platform {
@@ -15,6 +23,10 @@ namespace {
 constexpr int escapeDelayMs = 100;
 
 KeyDecoder decoder(posix::terminalKeyTable);
+
+bool inputCanBeRead() {
+    return posix::input() != posix::Input::unreadable;
+}
 
 } // namespace
 
@@ -39,10 +51,68 @@ Status readKey(Key& key) {
             decoder.add({&byte, 1});
         } else if (count == 0 || errno == EIO) {
             // The game's modes have no end-of-file key: the terminal is gone.
-            posix::hangUp();
+            posix::endByHangUp();
         } else if (errno != EINTR && errno != EAGAIN) {
             return Status::failed;
         }
+    }
+}
+
+Status readInput(char* into, std::size_t room, std::size_t& count) {
+    count = 0;
+    if (!inputCanBeRead()) {
+        return Status::failed;
+    }
+    if (posix::waitReadable(-1) == posix::Wait::event) {
+        return Status::interrupted;
+    }
+    const auto got = ::read(STDIN_FILENO, into, room);
+    if (got >= 0) {
+        count = static_cast<std::size_t>(got);
+        return Status::done;
+    }
+    return errno == EINTR || errno == EAGAIN ? Status::interrupted : Status::failed;
+}
+
+bool inputWaiting() {
+    if (posix::waitReadable(0) != posix::Wait::ready) {
+        return false;
+    }
+    if (!posix::modesGuarded()) {
+        return true;
+    }
+    // Readable with nothing to read: in the game's modes only a hang-up is that.
+    int queued = 0;
+    if (::ioctl(STDIN_FILENO, FIONREAD, &queued) != 0 || queued == 0) {
+        posix::endByHangUp();
+    }
+    return true;
+}
+
+void waitForInput() {
+    posix::waitReadable(-1);
+}
+
+void discardInput() {
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void holdOwnWindow() {
+    // A terminal of the game's own was started for it alone, as a desktop
+    // menu, `xterm -e` or a terminal's "run a command" starts one: the game
+    // leads the terminal's session, with no shell between them. It closes
+    // when the game ends. Started from a shell, the shell leads the session
+    // and the terminal stays.
+    if (!posix::modesHeld() || ::isatty(STDOUT_FILENO) == 0 ||
+        ::tcgetsid(STDIN_FILENO) != ::getpid()) {
+        return;
+    }
+    // Keys typed before the last lines would close it before they are read.
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    // The game's modes echo nothing; a break ends the wait as a key does.
+    if (posix::waitReadable(-1) == posix::Wait::ready) {
+        char key = 0;
+        [[maybe_unused]] const auto got = ::read(STDIN_FILENO, &key, 1);
     }
 }
 

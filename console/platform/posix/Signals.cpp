@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "console/platform/posix/Signals.hpp"
+
 #include "console/platform/Platform.hpp"
-#include "console/platform/posix/Posix.hpp"
+#include "console/platform/posix/Modes.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -40,16 +42,6 @@ extern "C" void record(int signal) {
     const char byte = 0;
     [[maybe_unused]] const auto written = ::write(wakePipe[1], &byte, 1);
     errno = savedErrno;
-}
-
-// Over its file-size limit a write fails with EFBIG, and the kernel raises
-// SIGXFSZ in the writer as if it had sent the signal itself (on Linux, SI_USER
-// with its own process id): that is a failed write, not a death. Sent from
-// elsewhere, the signal ends the run as the others do.
-extern "C" void fileSizeLimit(int signal, siginfo_t* info, void* /*context*/) {
-    if (info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid()) {
-        record(signal);
-    }
 }
 
 // A fault cannot wait for the game: the modes go back here, and the signal,
@@ -138,13 +130,24 @@ int aboveStandard(int fd) {
     return moved;
 }
 
+// Non-blocking, so that a handler never waits on a full pipe, and closed on
+// exec.
+int wakeEnd(int fd) {
+    const int moved = aboveStandard(fd);
+    if (moved >= 0) {
+        ::fcntl(moved, F_SETFD, FD_CLOEXEC);
+        ::fcntl(moved, F_SETFL, ::fcntl(moved, F_GETFL) | O_NONBLOCK);
+    }
+    return moved;
+}
+
 void openWakePipe() {
     int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    if (::pipe(fds) != 0) {
         return;
     }
-    wakePipe[0] = aboveStandard(fds[0]);
-    wakePipe[1] = aboveStandard(fds[1]);
+    wakePipe[0] = wakeEnd(fds[0]);
+    wakePipe[1] = wakeEnd(fds[1]);
 }
 
 // A parent may leave signals blocked (the mask outlives exec, as from a
@@ -175,10 +178,11 @@ void unblockHonoured() {
 
 void installSignalHandlers(bool terminal) {
     handle(SIGINT, record);
-    struct sigaction overLimit {};
-    overLimit.sa_sigaction = fileSizeLimit;
-    overLimit.sa_flags = SA_SIGINFO;
-    install(SIGXFSZ, overLimit);
+    // Over its file-size limit a write fails with EFBIG, and the system raises
+    // SIGXFSZ in the writer: the write's failure forgets it again (whatever
+    // the system tells of its sender), and one sent from elsewhere ends the
+    // run as the other signals do.
+    handle(SIGXFSZ, record);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -206,7 +210,6 @@ void installSignalHandlers(bool terminal) {
 }
 
 Event takeEvent() {
-    posix::honourJobControl();
     if (endingSignal != 0) {
         return Event::terminate;
     }
@@ -218,7 +221,7 @@ Event takeEvent() {
 }
 
 void terminate() {
-    posix::dieBy(endingSignal);
+    posix::endBySignal(endingSignal);
 }
 
 namespace posix {
@@ -261,7 +264,13 @@ bool eventRecorded() {
     return endingSignal != 0 || breakRecorded != 0;
 }
 
-void dieBy(int signal) {
+void forgetFileSizeSignal() {
+    if (endingSignal == SIGXFSZ) {
+        endingSignal = 0;
+    }
+}
+
+void endBySignal(int signal) {
     TerminalModes::restore();
     setDefault(signal);
     unblock(signal);
@@ -271,8 +280,8 @@ void dieBy(int signal) {
     ::_exit(128 + signal);
 }
 
-void hangUp() {
-    dieBy(SIGHUP);
+void endByHangUp() {
+    endBySignal(SIGHUP);
 }
 
 void quietChild() {

@@ -4,7 +4,10 @@
 // diagnostic on standard error, an open() that blocks (a FIFO, a stalled file
 // system), a fault, a stack deeper than the game's limit. The game waits for
 // the table a bounded time, and a signal that comes meanwhile ends the wait.
-#include "console/platform/posix/Posix.hpp"
+#include "console/platform/posix/TermInfo.hpp"
+
+#include "console/platform/posix/Signals.hpp"
+#include "console/platform/posix/Wait.hpp"
 #include "console/platform/posix/TermInfoLibrary.hpp"
 
 #include <cerrno>
@@ -96,7 +99,7 @@ bool receive(int in, KeyTable& table) {
     const long deadline = nowMs() + loadLimitMs;
     for (std::size_t got = 0; got < sizeof table;) {
         const long left = deadline - nowMs();
-        const Wait wait = left > 0 ? waitFor(in, POLLIN, static_cast<int>(left)) : Wait::timeout;
+        const Wait wait = left > 0 ? waitFor(in, Direction::read, static_cast<int>(left)) : Wait::timeout;
         if (wait == Wait::resumed) {
             continue;
         }
@@ -115,9 +118,11 @@ bool receive(int in, KeyTable& table) {
 
 bool loadKeyTable(KeyTable& table) {
     int channel[2];
-    if (::pipe2(channel, O_CLOEXEC) != 0) {
+    if (::pipe(channel) != 0) {
         return false;
     }
+    ::fcntl(channel[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(channel[1], F_SETFD, FD_CLOEXEC);
     // No handler of the game's may run in the child before it is quiet.
     sigset_t all;
     sigset_t before;
