@@ -103,8 +103,11 @@ void holdOwnWindow() {
     // leads the terminal's session, with no shell between them. It closes
     // when the game ends. Started from a shell, the shell leads the session
     // and the terminal stays.
-    if (!posix::modesHeld() || ::isatty(STDOUT_FILENO) == 0 ||
-        ::tcgetsid(STDIN_FILENO) != ::getpid()) {
+    // The game leads its session, and the terminal is the session's: only the
+    // controlling terminal has a foreground process group to tell. (Asked
+    // this way rather than with tcgetsid, which qemu-user cannot pass on.)
+    if (!posix::modesHeld() || ::isatty(STDOUT_FILENO) == 0 || ::getsid(0) != ::getpid() ||
+        ::tcgetpgrp(STDIN_FILENO) < 0) {
         return;
     }
     // Keys typed before the last lines would close it before they are read.
