@@ -11,13 +11,13 @@ WERROR   := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DZANTIL_WERROR=$(WERROR)
 
 .PHONY: all build build-tests run test test-select bench install package sanitize fuzz lint clean windows \
-        test-windows package-windows
+        test-windows package-windows test-cross
 
 all: build
 
 # What each target needs from Debian's archive, installed where it is
 # missing: packages-X installs the groups of tools/packages that target X needs.
-PACKAGE_GROUPS := run test windows test-windows package checks analysis bench
+PACKAGE_GROUPS := run test windows test-windows package checks analysis bench cross
 .PHONY: $(addprefix packages-,$(PACKAGE_GROUPS))
 packages-run:          ; @tools/install-packages run
 packages-test:         ; @tools/install-packages run test
@@ -27,6 +27,7 @@ packages-package:      ; @tools/install-packages run package
 packages-checks:       ; @tools/install-packages run test package checks
 packages-analysis:     ; @tools/install-packages run test analysis
 packages-bench:        ; @tools/install-packages run bench
+packages-cross:        ; @tools/install-packages run test cross cross-$(ARCH)
 
 # A tree counts as configured only once cmake succeeded in it: the stamps
 # `configured` (the program) and `configured-tests` (the tests too) are
@@ -74,6 +75,44 @@ test: build-tests
 # The suite again with the POSIX layer's wait on select(2), as macOS builds it.
 test-select:
 	@$(MAKE) --no-print-directory test BUILD=$(BUILD)-select CMAKE_FLAGS="$(CMAKE_FLAGS) -DZANTIL_WAIT=select"
+
+# The whole suite on another of Debian's architectures, cross-built with
+# Debian's cross compiler: make test-cross ARCH=armhf (i386, armhf, arm64,
+# s390x; tools/packages has a group for each), in build-ARCH. The libraries
+# are that architecture's Debian packages, unpacked into build-ARCH/sysroot
+# (tools/make-sysroot) once; the programs run natively where this machine
+# runs them (i386 on amd64), otherwise under qemu-user, through binfmt_misc
+# for the programs that the tests start (tools/enable-binfmt). TIME_BITS=64
+# builds with a 64-bit time_t and file offsets where the C library's are
+# 32-bit (i386, armhf), in build-ARCH-time64. Each test skipped is named
+# with its reason.
+CROSS_ARCHS := i386 armhf arm64 s390x
+ifneq ($(filter test-cross,$(MAKECMDGOALS)),)
+  ifeq ($(ARCH),)
+    $(error make test-cross needs ARCH, a Debian architecture: $(CROSS_ARCHS))
+  endif
+endif
+TIME_BITS ?=
+CROSS_BUILD := $(BUILD)-$(ARCH)$(if $(TIME_BITS),-time$(TIME_BITS))
+CROSS_FLAGS := -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DZANTIL_ARCH=$(ARCH) \
+  -DZANTIL_SYSROOT=$(CURDIR)/$(CROSS_BUILD)/sysroot -DCMAKE_BUILD_TYPE=Release \
+  -DZANTIL_WERROR=$(WERROR) -DZANTIL_TESTS=ON \
+  $(if $(TIME_BITS),-DCMAKE_CXX_FLAGS="-D_TIME_BITS=$(TIME_BITS) -D_FILE_OFFSET_BITS=64")
+# The reason that each skipped test gave, from the log of the last run.
+SKIP_REASONS = awk '/^[0-9]+\/[0-9]+ Testing: / { test = $$3 } \
+  /: Skipped$$/ { reason = 1; next } /^\[  SKIPPED \] / { reason = 0 } \
+  reason && NF { print "skipped: " test ": " $$0; skipped++ } \
+  END { print (skipped + 0) " skipped" }' $(1)/Testing/Temporary/LastTest.log
+$(CROSS_BUILD)/sysroot/complete:
+	@echo "Unpacking the $(ARCH) libraries into $(CROSS_BUILD)/sysroot"
+	@tools/make-sysroot $(ARCH) $(CROSS_BUILD)/sysroot
+$(CROSS_BUILD)/configured-tests: | packages-cross $(CROSS_BUILD)/sysroot/complete
+	@$(call configure,$(CROSS_BUILD),$(CROSS_FLAGS),$@)
+test-cross: packages-cross $(CROSS_BUILD)/sysroot/complete $(CROSS_BUILD)/configured-tests
+	@cmake --build $(CROSS_BUILD) -j $(JOBS) $(QUIET)
+	@tools/enable-binfmt $(CROSS_BUILD)/zantil
+	@status=0; ctest --test-dir $(CROSS_BUILD) --output-on-failure -j $(JOBS) --label-exclude wine \
+	  $(TEST_REPORT) || status=1; $(call SKIP_REASONS,$(CROSS_BUILD)); exit $$status
 
 # Cost of one game against minimal C programs that write the same bytes, and
 # beside the same game written with ncurses, GNU readline and iostream
@@ -204,4 +243,4 @@ lint: packages-analysis
 
 clean:
 	rm -rf $(LINT_BUILD) $(BUILD) $(BUILD)-select $(SANITIZE_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) \
-	  $(BUILD)-bench-*
+	  $(BUILD)-bench-* $(addprefix $(BUILD)-,$(CROSS_ARCHS) $(addsuffix -time64,$(CROSS_ARCHS)))
