@@ -7,9 +7,12 @@
 #include "support/TerminalRun.hpp"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,7 +48,11 @@ TEST(FaultMatrix, AHugeLineAfterTheSixthNumberIsSkippedInConstantMemory) {
     EXPECT_EQ(run.ending.status, 0);
     EXPECT_EQ(ticketEcho(run.out), "1 2 3 4 5 6");
     EXPECT_TRUE(hasVerdict(run.out));
-    EXPECT_LT(run.peakKilobytes, 16 * 1024) << "the 32 MB line must not be held in memory";
+    // Measured against a game of one line, since under an emulator the
+    // peak is the emulator's as well.
+    const PipedRun oneLine = runPiped("1 2 3 4 5 6\n");
+    EXPECT_LT(run.peakKilobytes, oneLine.peakKilobytes + 1024)
+        << "the 32 MB line must not be held in memory";
 }
 
 TEST(FaultMatrix, LongRunsInsideTheTicketCountOnlyTheirFirst32Bytes) {
@@ -308,11 +315,8 @@ TEST(FaultMatrix, ABreakFromElsewhereWithAKeyWaitingEmptiesTheQueue) {
     expectTerminalGivenBack(run);
 }
 
-TEST(FaultMatrix, EverySignalThatEndsAProcessGivesTheTerminalBackFirst) {
-    std::vector<int> signals = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-                                SIGXFSZ, SIGSYS, SIGTRAP, SIGPOLL, SIGPWR, SIGRTMIN, SIGRTMAX,
-                                // Faults, sent from elsewhere
-                                SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Sends each signal at each phase: it ends the game, after the terminal is given back.
+void expectEachSignalEndsTheGameAfterGivingTheTerminalBack(const std::vector<int>& signals) {
     for (const Phase phase : {Phase::blockedRead, Phase::finalWait}) {
         for (const int sig : signals) {
             SCOPED_TRACE(std::string(name(phase)) + ", signal " + std::to_string(sig));
@@ -322,6 +326,69 @@ TEST(FaultMatrix, EverySignalThatEndsAProcessGivesTheTerminalBackFirst) {
             EXPECT_EQ(run.wait().signal, sig);
             expectTerminalGivenBack(run);
         }
+    }
+}
+
+TEST(FaultMatrix, EverySignalThatEndsAProcessGivesTheTerminalBackFirst) {
+    expectEachSignalEndsTheGameAfterGivingTheTerminalBack(
+        {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP,
+         SIGPOLL, SIGPWR,
+         // Faults, sent from elsewhere
+         SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT});
+}
+
+// The program's first and last real-time signal, as a program built as it
+// is learns them from its C library when it starts (zantil_signal_numbers):
+// glibc keeps 32 and 33 for itself, musl 32 to 34.
+std::pair<int, int> programsRealTimeSignals() {
+    std::pair<int, int> range{0, 0};
+    if (FILE* numbers = ::popen(ZANTIL_SIGNAL_NUMBERS, "r")) {
+        if (std::fscanf(numbers, "%d %d", &range.first, &range.second) != 2) {
+            range = {0, 0};
+        }
+        ::pclose(numbers);
+    }
+    return range;
+}
+
+volatile std::sig_atomic_t caughtSignal = 0;
+
+// Whether this system delivers `sig` as it is sent, tried on the test
+// process itself. qemu-user, for one, has no host signal left for a guest's
+// last real-time signals: it takes a handler for them, and kill() refuses them.
+bool systemDelivers(int sig) {
+    struct sigaction catchIt {};
+    struct sigaction before {};
+    catchIt.sa_handler = [](int caught) { caughtSignal = caught; };
+    sigemptyset(&catchIt.sa_mask);
+    if (::sigaction(sig, &catchIt, &before) != 0) {
+        return false;
+    }
+    caughtSignal = 0;
+    // Sent to itself, unblocked, a signal is taken before kill() returns.
+    const bool sent = ::kill(::getpid(), sig) == 0;
+    ::sigaction(sig, &before, nullptr);
+    return sent && caughtSignal == sig;
+}
+
+TEST(FaultMatrix, TheFirstAndTheLastRealTimeSignalGiveTheTerminalBackFirst) {
+    const auto [first, last] = programsRealTimeSignals();
+    ASSERT_GT(first, 0) << ZANTIL_SIGNAL_NUMBERS " told no real-time signals";
+    ASSERT_LE(first, last);
+    std::vector<int> signals;
+    std::string undelivered;
+    for (const int sig : {first, first + 1, last - 1, last}) {
+        if (systemDelivers(sig)) {
+            signals.push_back(sig);
+        } else {
+            undelivered += (undelivered.empty() ? "" : ", ") + std::to_string(sig);
+        }
+    }
+    expectEachSignalEndsTheGameAfterGivingTheTerminalBack(signals);
+    if (!undelivered.empty()) {
+        GTEST_SKIP() << "this system does not deliver the program's real-time signal(s) "
+                     << undelivered << " (of " << first << " to " << last
+                     << "), as qemu-user cannot; the others were tested";
     }
 }
 
