@@ -11,13 +11,13 @@ WERROR   := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DZANTIL_WERROR=$(WERROR)
 
 .PHONY: all build build-tests run test test-select bench install package sanitize fuzz lint clean windows \
-        test-windows package-windows test-cross
+        test-windows package-windows test-cross package-cross
 
 all: build
 
 # What each target needs from Debian's archive, installed where it is
 # missing: packages-X installs the groups of tools/packages that target X needs.
-PACKAGE_GROUPS := run test windows test-windows package checks analysis bench cross
+PACKAGE_GROUPS := run test windows test-windows package checks analysis bench cross package-cross
 .PHONY: $(addprefix packages-,$(PACKAGE_GROUPS))
 packages-run:          ; @tools/install-packages run
 packages-test:         ; @tools/install-packages run test
@@ -28,6 +28,7 @@ packages-checks:       ; @tools/install-packages run test package checks
 packages-analysis:     ; @tools/install-packages run test analysis
 packages-bench:        ; @tools/install-packages run bench
 packages-cross:        ; @tools/install-packages run test cross cross-$(ARCH)
+packages-package-cross: ; @tools/install-packages run package package-cross cross-$(ARCH)
 
 # A tree counts as configured only once cmake succeeded in it: the stamps
 # `configured` (the program) and `configured-tests` (the tests too) are
@@ -87,9 +88,9 @@ test-select:
 # 32-bit (i386, armhf), in build-ARCH-time64. Each test skipped is named
 # with its reason.
 CROSS_ARCHS := i386 armhf arm64 s390x
-ifneq ($(filter test-cross,$(MAKECMDGOALS)),)
+ifneq ($(filter test-cross package-cross,$(MAKECMDGOALS)),)
   ifeq ($(ARCH),)
-    $(error make test-cross needs ARCH, a Debian architecture: $(CROSS_ARCHS))
+    $(error make $(filter test-cross package-cross,$(MAKECMDGOALS)) needs ARCH, a Debian architecture: $(CROSS_ARCHS))
   endif
 endif
 TIME_BITS ?=
@@ -113,6 +114,26 @@ test-cross: packages-cross $(CROSS_BUILD)/sysroot/complete $(CROSS_BUILD)/config
 	@tools/enable-binfmt $(CROSS_BUILD)/zantil
 	@status=0; ctest --test-dir $(CROSS_BUILD) --output-on-failure -j $(JOBS) --label-exclude wine \
 	  $(TEST_REPORT) || status=1; $(call SKIP_REASONS,$(CROSS_BUILD)); exit $$status
+
+# The Debian package for ARCH, cross-built as Debian builds it
+# (dpkg-buildpackage -a ARCH -Pcross,nocheck) from a copy of the tree, in
+# build-ARCH/package. The architecture's libncurses-dev and C library are
+# the sysroot's rather than installed packages, so the build dependencies
+# are not checked (-d): CMake finds libtinfo and term.h in the sysroot, and
+# dpkg-shlibdeps the libraries and their symbols files.
+package-cross: packages-package-cross $(CROSS_BUILD)/sysroot/complete
+	@rm -rf $(CROSS_BUILD)/package && mkdir -p $(CROSS_BUILD)/package/source
+	@git ls-files -z | xargs -0 cp --parents -t $(CROSS_BUILD)/package/source
+	@sysroot=$(CURDIR)/$(CROSS_BUILD)/sysroot; \
+	  multiarch=$$(dpkg-architecture -a$(ARCH) -qDEB_HOST_MULTIARCH 2>/dev/null); \
+	  gnu_type=$$(dpkg-architecture -a$(ARCH) -qDEB_HOST_GNU_TYPE 2>/dev/null); \
+	  cd $(CROSS_BUILD)/package/source && \
+	  CC=$$gnu_type-gcc CXX=$$gnu_type-g++ DEB_BUILD_OPTIONS=nocheck \
+	  CMAKE_INCLUDE_PATH=$$sysroot/usr/include CMAKE_LIBRARY_PATH=$$sysroot/usr/lib/$$multiarch \
+	  LD_LIBRARY_PATH=$$sysroot/lib/$$multiarch \
+	  dpkg-buildpackage -a $(ARCH) -Pcross,nocheck -d -b -us -uc -j$(JOBS) >../build.log 2>&1 || \
+	  { tail -40 ../build.log; echo "dpkg-buildpackage -a $(ARCH) failed: $(CROSS_BUILD)/package/build.log" >&2; exit 1; }
+	@ls $(CROSS_BUILD)/package/*.deb
 
 # Cost of one game against minimal C programs that write the same bytes, and
 # beside the same game written with ncurses, GNU readline and iostream
