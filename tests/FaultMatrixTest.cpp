@@ -7,9 +7,9 @@
 #include "support/TerminalRun.hpp"
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -341,12 +341,12 @@ TEST(FaultMatrix, EverySignalThatEndsAProcessGivesTheTerminalBackFirst) {
 // is learns them from its C library when it starts (zantil_signal_numbers):
 // glibc keeps 32 and 33 for itself, musl 32 to 34.
 std::pair<int, int> programsRealTimeSignals() {
+    TerminalRun run({.shell = {ZANTIL_SIGNAL_NUMBERS}});
+    run.waitFor("\r\n");
+    std::istringstream told(run.output());
     std::pair<int, int> range{0, 0};
-    if (FILE* numbers = ::popen(ZANTIL_SIGNAL_NUMBERS, "r")) {
-        if (std::fscanf(numbers, "%d %d", &range.first, &range.second) != 2) {
-            range = {0, 0};
-        }
-        ::pclose(numbers);
+    if (!(told >> range.first >> range.second)) {
+        return {0, 0};
     }
     return range;
 }
