@@ -26,7 +26,7 @@ namespace console::platform::posix {
 namespace {
 
 // How long the game waits for the table; an entry not read by then is no entry.
-constexpr long loadLimitMs = 1000;
+constexpr std::int64_t loadLimitMs = 1000;
 // A child that outlives the game, still blocked on its entry, ends by this alarm.
 constexpr unsigned childLimitSeconds = 2;
 
@@ -87,18 +87,22 @@ bool nothingIn(int fd) {
     ::_exit(0);
 }
 
-long nowMs() {
+// The monotonic clock in milliseconds, in 64 bits whatever time_t is; 0 where
+// it cannot be read, and each wait still ends within the limit.
+std::int64_t nowMs() {
     timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
+    if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 // Reads the table that the child sends, within the load's time.
 bool receive(int in, KeyTable& table) {
     auto* bytes = reinterpret_cast<char*>(&table);
-    const long deadline = nowMs() + loadLimitMs;
+    const std::int64_t deadline = nowMs() + loadLimitMs;
     for (std::size_t got = 0; got < sizeof table;) {
-        const long left = deadline - nowMs();
+        const std::int64_t left = deadline - nowMs();
         const Wait wait = left > 0 ? waitFor(in, Direction::read, static_cast<int>(left)) : Wait::timeout;
         if (wait == Wait::resumed) {
             continue;
