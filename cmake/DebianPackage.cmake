@@ -48,10 +48,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
 if(NOT ZANTIL_LINK STREQUAL "static")
-  # A dynamically linked build records the libraries that it links; libtinfo,
-  # which it loads when it needs it, is named in debian/control.
+  # A dynamically linked build records the libraries that it links: the C
+  # library alone.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  string(REGEX MATCH "\nDepends: ([^$\n]*), \\$" depends "${control}")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
 endif()
 include(CPack)

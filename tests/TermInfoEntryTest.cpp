@@ -1,20 +1,27 @@
 // SPDX-License-Identifier: MIT
 // The reader of compiled terminfo entries, against ncurses' libtinfo: every
-// installed entry, entries compiled here in both formats, and entries
-// compiled here and garbled in every way that a file can be wrong.
+// installed entry, entries compiled here in both formats, entries compiled
+// here and garbled in every way that a file can be wrong, and files that are
+// no entry at all.
 
 #include "console/input/TermInfoEntry.hpp"
 
+#include "console/platform/posix/TermInfo.hpp"
 #include "support/TermInfoFiles.hpp"
 #include "support/TermInfoKeys.hpp"
+#include "support/TestNames.hpp"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <term.h>
+#include <unistd.h>
 
 #undef lines
 #undef columns
@@ -350,6 +357,79 @@ TEST(TermInfoEntry, ReadsGarbledEntriesAsNoneOrTheirValidStrings) {
             }
         }
     }
+}
+
+// What the game's search finds for `term`: the path of its file, or empty.
+std::string gameFinds(const std::string& term, const fs::path& terminfo, const fs::path& home) {
+    return std::string(
+        console::platform::posix::findEntry(term.c_str(), terminfo.c_str(), home.c_str(), nullptr)
+            .path);
+}
+
+// Files in the place of an entry that are no entry: the search passes over
+// each, as ncurses does over a file that it cannot read, and finds the next.
+TEST(EntryFiles, ThatAreNoEntryArePassedOverWithoutWaiting) {
+    TemporaryDirectory root;
+    const fs::path home = root.path() / "home";
+    const fs::path found = testing_support::entryPath(home / ".terminfo", "zf");
+    ASSERT_TRUE(testing_support::compileEntry(home / ".terminfo", sampleSource("zf", wideNumbers)));
+    const std::string entry = testing_support::readBytes(found);
+    const auto writeEntry = [&](const std::string& bytes) {
+        return [bytes](const fs::path& at) { testing_support::writeBytes(at, bytes); };
+    };
+    const std::pair<const char*, std::function<void(const fs::path&)>> files[] = {
+        {"a FIFO with no writer", [](const fs::path& at) { ::mkfifo(at.c_str(), 0644); }},
+        {"a directory", [](const fs::path& at) { fs::create_directory(at); }},
+        {"a link to itself", [](const fs::path& at) { fs::create_symlink(at, at); }},
+        {"a loop of two links",
+         [](const fs::path& at) {
+             fs::create_symlink(at.string() + "-other", at);
+             fs::create_symlink(at, at.string() + "-other");
+         }},
+        {"a link to a device that reads as zeros",
+         [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+        {"a link to the null device",
+         [](const fs::path& at) { fs::create_symlink("/dev/null", at); }},
+        {"an empty file", writeEntry("")},
+        {"a file cut short", writeEntry(entry.substr(0, entry.size() / 2))},
+        {"a file of 32,769 bytes", writeEntry(entry + std::string(32769 - entry.size(), '\0'))},
+        {"garbage", writeEntry(std::string(2000, 'g'))},
+    };
+    for (const auto& [name, make] : files) {
+        SCOPED_TRACE(name);
+        const fs::path terminfo = root.path() / testing_support::nameOf(name);
+        fs::create_directories(terminfo / "z");
+        make(testing_support::entryPath(terminfo, "zf"));
+        // An open that waited would never end: the alarm ends the test.
+        ::alarm(10);
+        EXPECT_EQ(gameFinds("zf", terminfo, home), found.string());
+        ::alarm(0);
+    }
+}
+
+TEST(EntryFiles, AnUnreadableOneIsPassedOver) {
+    TemporaryDirectory root;
+    fs::permissions(root.path(), fs::perms::all, fs::perm_options::add);
+    const fs::path home = root.path() / "home";
+    const fs::path unreadable = root.path() / "unreadable";
+    ASSERT_TRUE(testing_support::compileEntry(home / ".terminfo", sampleSource("zu", wideNumbers)));
+    ASSERT_TRUE(testing_support::compileEntry(unreadable, sampleSource("zu", wideNumbers)));
+    fs::permissions(testing_support::entryPath(unreadable, "zu"), fs::perms::none);
+    // Run by no one in particular, for whom the mode counts even where the
+    // tests run as root.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(2);
+        }
+        ::_exit(gameFinds("zu", unreadable, home) ==
+                        testing_support::entryPath(home / ".terminfo", "zu").string()
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace

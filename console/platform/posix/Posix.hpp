@@ -47,13 +47,8 @@ Wait waitReadable(int timeoutMs);
 // The terminal has gone away: ends the process as a hang-up does.
 [[noreturn]] void hangUp();
 
-// In a child process that does work for the game: no signal handler of the
-// game's runs there, a fault ends the child alone, and so does SIGALRM.
-void quietChild();
-
 // The key table of the game's terminal, read from its terminfo entry the
-// first time it is asked for; null where there is none, or none that could be
-// read within a moment.
+// first time it is asked for (TermInfo.hpp); null where there is none.
 const KeyTable* terminalKeyTable();
 
 } // namespace console::platform::posix
