@@ -308,6 +308,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"a single control byte", "\x1f", "12\r\n"}),
     testing_support::caseName<ShapeCase>);
 
+// Key strings far longer than the generic grammar holds, which it would read
+// as Alt-z and letters typed.
+const console::KeyTable* longTable() {
+    static const console::KeyTable table = [] {
+        console::KeyTable keys;
+        keys.add("kent", "\x1bz" + std::string(98, 'e'));
+        keys.add("kbs", "\x1bz" + std::string(38, 'b'));
+        keys.add("kf1", "\x1bz" + std::string(2000, 'x'));
+        keys.add("kf2", "\x1b[" + std::string(50, '1') + "~");
+        return keys;
+    }();
+    return &table;
+}
+
+TEST(TableKeys, AreHeldWholeHoweverLong) {
+    Keyboard keyboard(longTable);
+    keyboard.type("19\x1bz" + std::string(38, 'b') + "2\x1bz" + std::string(2000, 'x') + "3\x1bz" +
+                  std::string(98, 'e'));
+    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"123\r\n"}));
+    EXPECT_EQ(keyboard.echo, "19\b \b23\r\n");
+    // The start of one that the grammar holds no key of, cut short by a
+    // pause, is dropped whole.
+    keyboard.type("4\x1b[" + std::string(40, '1') + pause + "5\r");
+    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"123\r\n", "45\r\n"}));
+}
+
 TEST(TableKeys, AKeyThatIsTheStartOfALongerOneIsSettledByThePause) {
     Keyboard keyboard(sampleTable);
     keyboard.type(std::string("1\x1b[") + pause + "2\r");

@@ -2,7 +2,8 @@
 // The terminal's entry as the built program reads it, in a pseudo-terminal
 // with TERMINFO naming entries compiled here: an entry that is none (garbled,
 // cut short, a FIFO) leaves the keys to the generic grammar at once and
-// prints nothing.
+// prints nothing; every key string of an entry counts, however long, and
+// however many there are.
 
 #include "support/Dialogue.hpp"
 #include "support/Program.hpp"
@@ -104,6 +105,48 @@ TEST(TermInfoLoad, AnEntryThatIsNoneLeavesTheKeysToTheGrammarAtOnceAndPrintsNoth
         TerminalRun run(entryOptions(directory, "zn"));
         expectTicket(run, keys, "10 2 3 4 5 6", "10 2 3 4 5 6");
     }
+}
+
+// An entry whose Enter, Backspace and an extended key are `length` bytes
+// long: ESC z and letters, which the generic grammar reads as Alt-z and
+// letters typed.
+std::string longKeysSource(std::size_t length) {
+    const auto key = [&](char letter) { return "\\Ez" + std::string(length - 2, letter); };
+    return "zl|an entry of long keys,\n\tkent=" + key('e') + ", kbs=" + key('b') +
+           ", kxlong=" + key('x') + ",\n";
+}
+
+TEST(TermInfoLoad, KeysOf17To64BytesDoWhatTheEntrySays) {
+    for (const std::size_t length : {17U, 32U, 33U, 64U}) {
+        for (const bool byteByByte : {false, true}) {
+            SCOPED_TRACE(std::to_string(length) + " bytes" +
+                         (byteByByte ? ", a byte at a time" : ""));
+            TemporaryDirectory directory;
+            ASSERT_TRUE(testing_support::compileEntry(directory.path(), longKeysSource(length)));
+            const auto key = [&](char letter) { return "\x1bz" + std::string(length - 2, letter); };
+            TerminalRun run(entryOptions(directory, "zl"));
+            expectTicket(run, "19" + key('b') + " 2 3 4 5 6" + key('x') + key('e'),
+                         "19\b \b 2 3 4 5 6", "1 2 3 4 5 6", byteByByte);
+        }
+    }
+}
+
+TEST(TermInfoLoad, AThousandLongKeysAreEachIgnoredWhole) {
+    // More than 4,096 bytes: the format of 32-bit numbers, which a number
+    // above 32,767 asks for.
+    std::string source = "zk|an entry of many long keys,\n\tcolors#0x1000000,\n";
+    std::string keys = "1";
+    for (int i = 0; i < 1000; ++i) {
+        const std::string number = std::to_string(1000 + i).substr(1);
+        source.append("\tkx").append(number).append("=\\Ez").append(number).append(
+            "abcdefghijklm,\n");
+        keys.append("\x1bz").append(number).append("abcdefghijklm");
+    }
+    TemporaryDirectory directory;
+    ASSERT_TRUE(testing_support::compileEntry(directory.path(), source));
+    ASSERT_GT(fs::file_size(testing_support::entryPath(directory.path(), "zk")), 16384U);
+    TerminalRun run(entryOptions(directory, "zk"));
+    expectTicket(run, keys + " 2 3 4 5 6\r", "1 2 3 4 5 6");
 }
 
 } // namespace

@@ -8,8 +8,6 @@
 
 namespace console {
 
-static_assert(KeyTable::maxKeyLength < maxKeyLength, "every key string is held whole");
-
 namespace {
 
 using namespace ecma48;
@@ -222,18 +220,23 @@ bool startsControlString(std::string_view bytes) {
 } // namespace
 
 Decision decide(std::string_view bytes, bool final, const KeyTable* table) {
-    if (bytes.size() > maxKeyLength) {
-        bytes.remove_suffix(bytes.size() - maxKeyLength);
-    }
     const KeyTable::Match walk = table != nullptr ? table->match(bytes) : KeyTable::Match{};
     if (walk.depth > 0 && !walk.longer) {
         // A key string that no longer one begins with is that key: the
         // terminal sends nothing more with it, whatever the grammar waits for.
         return {Decision::Kind::key, walk.key, walk.keyLength};
     }
+    // All the bytes begin a longer key string of the table's, which may
+    // still come however long it is; the grammar reads no further than
+    // maxKeyLength bytes.
+    const bool tableWaits = walk.depth == bytes.size();
+    if (tableWaits && !final && bytes.size() >= maxKeyLength) {
+        return {};
+    }
+    bytes = bytes.substr(0, maxKeyLength);
     const bool mouse = table != nullptr && table->mouseReports();
     Shape shape = shapeOf(bytes, mouse);
-    if (shape.status == Shape::incomplete || walk.depth == bytes.size()) {
+    if (shape.status == Shape::incomplete || walk.depth >= bytes.size()) {
         // No key string is as long: the table waits for no more.
         if (bytes.size() == maxKeyLength && startsControlString(bytes)) {
             return {Decision::Kind::openString, keyOf(KeyKind::ignored), maxKeyLength};
@@ -244,9 +247,10 @@ Decision decide(std::string_view bytes, bool final, const KeyTable* table) {
         if (shape.status == Shape::incomplete) {
             // A pause ends it: an ESC alone, or before another ESC, is a lone
             // Esc; anything else unfinished is dropped, as is a key too long
-            // to hold.
+            // to hold, and the start of a key string of the table's whole.
             const bool loneEsc = at(bytes, 0) == esc && (bytes.size() == 1 || at(bytes, 1) == esc);
-            shape = final && loneEsc ? complete(1, keyOf(KeyKind::escape)) : broken(bytes.size());
+            shape = final && loneEsc ? complete(1, keyOf(KeyKind::escape))
+                                     : broken(std::max(bytes.size(), walk.depth));
         }
     }
     if (walk.keyLength > 0 && (shape.status != Shape::complete || shape.length <= walk.keyLength)) {

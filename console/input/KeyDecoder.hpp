@@ -11,8 +11,9 @@
 
 namespace console {
 
-// The longest key held whole: a longer run of bytes that still makes no key
-// is decided at this length.
+// The longest key that the generic grammar holds whole: a longer run of
+// bytes that still makes no key is decided at this length. A key string of
+// the terminal's own is held whole however long it is.
 inline constexpr std::size_t maxKeyLength = 32;
 
 // What the bytes at the front of those not yet taken make.
@@ -34,8 +35,8 @@ struct Decision {
 // no valid UTF-8 (overlong forms, UTF-16 surrogates, code points above
 // U+10FFFF, stray continuation bytes, a lead byte cut short) are an ignored
 // key, as a C1 control is. A key string of the terminal's own (`table`, or
-// null) is matched whole, the longest match first; what the table does not
-// list is read by a generic grammar:
+// null) is matched whole, however long, the longest match first; what the
+// table does not list is read by a generic grammar:
 //   ESC [ or CSI (0x9B), parameters, intermediates and a final byte, or up to
 //     rxvt's $; ESC [ [ x of the Linux console; ESC [ M and 3 bytes of a mouse
 //     report where the table says so;
@@ -45,9 +46,10 @@ struct Decision {
 //     to ST or BEL;
 //   ESC and any other key is that key with Alt;
 //   a C1 control, raw or as UTF-8, is an ignored key.
-// Only the first maxKeyLength bytes count. With `final` no more bytes come:
-// an ESC alone, or before another ESC, is a lone Esc, and anything else
-// unfinished is dropped as one ignored key.
+// The grammar reads only the first maxKeyLength bytes. With `final` no more
+// bytes come: an ESC alone, or before another ESC, is a lone Esc, and
+// anything else unfinished is dropped as one ignored key, the whole start of
+// a key string of the table's where the bytes are one.
 Decision decide(std::string_view bytes, bool final, const KeyTable* table);
 
 // Turns the bytes a terminal sends into keys, one at a time: it holds the
@@ -61,8 +63,9 @@ class KeyDecoder {
     // when a byte that a key string may begin with first comes to the front.
     using TableLoader = const KeyTable* (*)();
 
-    // Room for bytes not yet taken: a key and as much again.
-    static constexpr std::size_t capacity = 2 * maxKeyLength;
+    // Room for bytes not yet taken: the longest key string of a table, and
+    // as much again as the grammar holds. Untouched, it costs no memory.
+    static constexpr std::size_t capacity = KeyTable::maxKeyLength + maxKeyLength;
 
     explicit KeyDecoder(TableLoader loader = nullptr) noexcept : loader_(loader) {}
 
@@ -86,7 +89,9 @@ class KeyDecoder {
     bool passString();
     const KeyTable* table();
 
-    std::array<char, capacity> bytes_{};
+    // Only the bytes held are ever read: the room is not cleared first, so
+    // that a decoder of static storage costs nothing until bytes come.
+    std::array<char, capacity> bytes_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool settling_ = false;
