@@ -9,10 +9,12 @@
 #include "console/platform/posix/Posix.hpp"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The environment, which POSIX leaves the program to declare.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace console::platform::posix {
 
@@ -57,6 +59,43 @@ bool readEntryFile(const char* path, std::string_view& bytes) {
     return !failed && got <= maxEntryBytes;
 }
 
+// The variables that the search starts from, null where unset.
+struct Variables {
+    const char* term = nullptr;
+    const char* terminfo = nullptr;
+    const char* home = nullptr;
+    const char* terminfoDirs = nullptr;
+};
+
+bool startsWith(const char* text, std::string_view prefix) {
+    for (const char ch : prefix) {
+        if (*text++ != ch) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The variables, found in one pass over the environment. std::getenv, once
+// for each, would fault in 64 KB of the C library's string functions that
+// nothing else of the game touches.
+Variables environmentVariables() {
+    Variables found;
+    const std::pair<std::string_view, const char**> wanted[] = {
+        {"TERM=", &found.term},
+        {"TERMINFO=", &found.terminfo},
+        {"HOME=", &found.home},
+        {"TERMINFO_DIRS=", &found.terminfoDirs}};
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+        for (const auto& [name, value] : wanted) {
+            if (*value == nullptr && startsWith(*variable, name)) {
+                *value = *variable + name.size();
+            }
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
@@ -75,8 +114,9 @@ FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
 
 const KeyTable* terminalKeyTable() {
     static KeyTable table;
-    FoundEntry found = findEntry(std::getenv("TERM"), std::getenv("TERMINFO"), std::getenv("HOME"),
-                                 std::getenv("TERMINFO_DIRS"));
+    const Variables variables = environmentVariables();
+    FoundEntry found =
+        findEntry(variables.term, variables.terminfo, variables.home, variables.terminfoDirs);
     if (found.path.empty()) {
         return nullptr;
     }
