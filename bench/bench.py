@@ -347,9 +347,10 @@ class Terminal:
         return os.waitstatus_to_exitcode(status)
 
 
-def terminal_game(command, ticket, cooked=False, setup=None, env=None):
+def terminal_game(command, ticket, cooked=False, setup=None, env=None, at_verdict=None):
     """Plays a game in a new pseudo-terminal: the ticket a key at a time, as a
-    player types it, then one final key. Gives everything written."""
+    player types it, then one final key; `at_verdict`, if given, is called
+    with the terminal once the verdict is out. Gives everything written."""
     terminal = Terminal(command, setup, env)
     try:
         terminal.wait_ready(cooked)
@@ -363,6 +364,8 @@ def terminal_game(command, ticket, cooked=False, setup=None, env=None):
             time.sleep(0.005)
         terminal.wait_played()
         time.sleep(0.05)
+        if at_verdict:
+            at_verdict(terminal)
         terminal.write(b"x")
         terminal.read_until(lambda out: False, limit=0.3)
     finally:
@@ -436,14 +439,32 @@ def terminal_peak_kb(launcher, program, work, ticket=ARROW_TICKET, runs=3):
     return min(peaks)
 
 
-def extra_peak_kb(launcher, program, work, pairs=7):
-    """The peak memory of the arrow ticket's game beyond that of the blanks
-    ticket's, in KB: the median over games of the two played in turn. Now and
-    then, for a while, every game maps 136 KB more of the shared libraries
-    than before, whatever it does (the page cache holds them in larger
-    pieces), so the two of a pair are played back to back."""
-    return statistics.median(terminal_peak_kb(launcher, program, work, ARROW_TICKET, 1) -
-                             terminal_peak_kb(launcher, program, work, BLANKS_TICKET, 1)
+def no_randomisation():
+    ctypes.CDLL(None, use_errno=True).personality(ADDR_NO_RANDOMIZE)
+
+
+def held_kb(program, ticket):
+    """The memory that a terminal game holds once its verdict is out, in KB,
+    which for a program that frees nothing is its peak: the resident pages
+    that /proc/PID/smaps_rollup counts one by one. The kernel's own peak,
+    ru_maxrss, is summed from counters that each processor keeps in batches,
+    and misses a few pages here or there."""
+    held = []
+
+    def look(terminal):
+        with open(f"/proc/{terminal.pid}/smaps_rollup") as rollup:
+            held.append(int(re.search(r"^Rss:\s+(\d+) kB", rollup.read(), re.M).group(1)))
+
+    terminal_game([program.path], ticket, program.cooked, no_randomisation, at_verdict=look)
+    return held[0]
+
+
+def extra_peak_kb(program, pairs=7):
+    """The memory of the arrow ticket's game beyond that of the blanks
+    ticket's, in KB: the median over pairs of games played back to back, so
+    that what the page cache holds of the shared libraries, which decides how
+    many of their pages one fault maps in, is the same for both."""
+    return statistics.median(held_kb(program, ARROW_TICKET) - held_kb(program, BLANKS_TICKET)
                              for _ in range(pairs))
 
 
@@ -773,7 +794,7 @@ def main():
                      lambda p: terminal_peak_kb(launcher, p, work), zantil, terminal_floor)
 
         def arrow_memory(program):
-            return extra_peak_kb(launcher, program, work)
+            return extra_peak_kb(program)
 
         table.at_most("peak memory, extra for the arrow key", "KB", arrow_memory, zantil,
                       terminal_floor, ARROW_MEMORY_LIMIT_KB)
