@@ -62,7 +62,7 @@ BLANKS_TICKET = ARROW_TICKET.replace(ARROW, BLANKS)
 ARROW_CALLS_LIMIT = 6
 ARROW_MEMORY_LIMIT_KB = 64
 # How many games time the first arrow key and a digit to the digit's echo.
-LATENCY_GAMES = 21
+LATENCY_GAMES = 41
 LINE_BYTES = 64 << 20
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 TERM = "xterm-256color"
