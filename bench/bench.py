@@ -16,9 +16,10 @@ costs (for zantil, the reading of the terminal's entry).
 Beside them it measures, with the same measures in the same run, peers: the
 same dialogue as a developer would otherwise write it, with ncurses getnstr,
 GNU readline, or iostream getline and a raw read for the final key (sources
-in bench/peers, built here). They are for comparison only: a peer that cannot
-be built, or cannot play a measure's game, is reported in its column, and no
-target is judged against a peer.
+in bench/peers, built here). They are for comparison: a peer that cannot be
+built, or cannot play a measure's game, is reported in its column, and only
+the digit's echo after the first arrow key is judged against them, no later
+than the best peer's.
 
 Usage: bench.py [--link static|runtime|shared] PATH-TO-ZANTIL
 
