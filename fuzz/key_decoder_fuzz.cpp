@@ -121,8 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const console::Decision decision = console::decide(rest, true, current);
         require(decision.kind != console::Decision::Kind::more);
         require(decision.length >= 1 && decision.length <= rest.size() &&
-                decision.length <=
-                    std::max(console::maxKeyLength, console::KeyTable::maxKeyLength));
+                decision.length <= std::max(console::grammarHold, console::KeyTable::maxKeyString));
         requireKey(decision.key);
         rest.remove_prefix(decision.length);
     }

@@ -163,7 +163,7 @@ TEST(KeyDecoder, GivesTheSameKeysHoweverTheBytesArrive) {
 struct DecideCase {
     const char* name;
     std::string bytes;
-    bool final;
+    bool paused;
     console::Decision decision;
 };
 
@@ -188,14 +188,14 @@ TEST(Decide, TakesTheKeyAtTheFrontOrWaitsForMore) {
          taken({KeyKind::character, {'\xc3', '\xa9'}, 2}, 2)},
         {"CR alone", "\r\n", false, taken(console::keyOf(KeyKind::enter), 1)},
         {"only the bytes held whole count", "\x1b[" + std::string(40, '1'), false,
-         taken(ignored, console::maxKeyLength)},
+         taken(ignored, console::grammarHold)},
         {"a control string too long to hold",
          "\x1b]" + std::string(40, 't'),
          false,
-         {Decision::Kind::openString, ignored, console::maxKeyLength}},
+         {Decision::Kind::openString, ignored, console::grammarHold}},
     };
     for (const DecideCase& c : cases) {
-        const console::Decision decision = console::decide(c.bytes, c.final, nullptr);
+        const console::Decision decision = console::decide(c.bytes, c.paused, nullptr);
         EXPECT_EQ(decision.kind, c.decision.kind) << c.name;
         EXPECT_EQ(decision.key, c.decision.key) << c.name;
         EXPECT_EQ(decision.length, c.decision.length) << c.name;
@@ -273,7 +273,7 @@ TEST(GenericKeys, AControlStringEndsAtItsTerminatorOrAtAControlByte) {
     keyboard.type("3\x1b]0;" + title + "\x1b\\" + "4\r");
     keyboard.type("5\x1b]0;unended\r");
     // One that ends right at the length held whole is no longer one.
-    keyboard.type("6\x1b]" + std::string(console::maxKeyLength - 3, 't') + "\x07" + "7\r");
+    keyboard.type("6\x1b]" + std::string(console::grammarHold - 3, 't') + "\x07" + "7\r");
     EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"12\r\n", "34\r\n", "5\r\n", "67\r\n"}));
 }
 

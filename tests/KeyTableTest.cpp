@@ -80,7 +80,7 @@ TEST(KeyTable, LeavesOutWhatTheDecoderReadsAsKeysOfTheirOwn) {
 
 TEST(KeyTable, HoldsAKeyStringAsLongAsAnEntryCanHold) {
     KeyTable table;
-    const std::string longest = "\x1b" + std::string(KeyTable::maxKeyLength - 1, 'x');
+    const std::string longest = "\x1b" + std::string(KeyTable::maxKeyString - 1, 'x');
     table.add("kent", longest);
     EXPECT_EQ(table.match(longest).keyLength, longest.size());
     EXPECT_EQ(table.match(longest).key, console::keyOf(KeyKind::enter));

@@ -14,7 +14,7 @@ namespace console {
 // The longest key that the generic grammar holds whole: a longer run of
 // bytes that still makes no key is decided at this length. A key string of
 // the terminal's own is held whole however long it is.
-inline constexpr std::size_t maxKeyLength = 32;
+inline constexpr std::size_t grammarHold = 32;
 
 // What the bytes at the front of those not yet taken make.
 struct Decision {
@@ -46,11 +46,11 @@ struct Decision {
 //     to ST or BEL;
 //   ESC and any other key is that key with Alt;
 //   a C1 control, raw or as UTF-8, is an ignored key.
-// The grammar reads only the first maxKeyLength bytes. With `final` no more
+// The grammar reads only the first grammarHold bytes. With `paused` no more
 // bytes come: an ESC alone, or before another ESC, is a lone Esc, and
 // anything else unfinished is dropped as one ignored key, the whole start of
 // a key string of the table's where the bytes are one.
-Decision decide(std::string_view bytes, bool final, const KeyTable* table);
+Decision decide(std::string_view bytes, bool paused, const KeyTable* table);
 
 // Turns the bytes a terminal sends into keys, one at a time: it holds the
 // bytes not yet taken, decides at their front, and takes what the key used.
@@ -65,7 +65,7 @@ class KeyDecoder {
 
     // Room for bytes not yet taken: the longest key string of a table, and
     // as much again as the grammar holds. Untouched, it costs no memory.
-    static constexpr std::size_t capacity = KeyTable::maxKeyLength + maxKeyLength;
+    static constexpr std::size_t capacity = KeyTable::maxKeyString + grammarHold;
 
     explicit KeyDecoder(TableLoader loader = nullptr) noexcept : loader_(loader) {}
 
@@ -80,7 +80,7 @@ class KeyDecoder {
     [[nodiscard]] bool waiting() const { return begin_ < end_ || inString_; }
     // No byte came within the Esc delay: next() takes the bytes held as the
     // keys they are now.
-    void pause() { settling_ = true; }
+    void pause() { paused_ = true; }
 
   private:
     [[nodiscard]] std::string_view held() const { return {bytes_.data() + begin_, end_ - begin_}; }
@@ -94,7 +94,7 @@ class KeyDecoder {
     std::array<char, capacity> bytes_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    bool settling_ = false;
+    bool paused_ = false;
     bool afterCr_ = false;
     bool inString_ = false;
     TableLoader loader_;

@@ -24,7 +24,7 @@ class KeyTable {
     // nodes that a table does not use are never touched, and cost no memory.
     static constexpr std::size_t maxNodes = maxEntryBytes;
     // The longest key string that the table can hold.
-    static constexpr std::size_t maxKeyLength = maxNodes - 1;
+    static constexpr std::size_t maxKeyString = maxNodes - 1;
 
     // What the table holds along a run of bytes.
     struct Match {
