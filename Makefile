@@ -234,7 +234,7 @@ sanitize: packages-analysis
 # what it finds new goes to a working corpus in the build tree.
 FUZZ_BUILD   := $(BUILD)-fuzz
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS := number_reader line_editor key_decoder key_events
+FUZZ_TARGETS := number_reader line_editor key_decoder key_events terminfo_entry
 fuzz: packages-analysis
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTIL_WERROR=$(WERROR) \
 	  -DZANTIL_TESTS=OFF -DZANTIL_FUZZ=ON

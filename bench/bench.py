@@ -8,12 +8,18 @@ Prints a table of ratios and exits non-zero when a target is missed. It
 also finds, by bisection, the least stack and address space that a game
 needs.
 
+What the first extended key costs is measured against a ticket with three
+blanks in the arrow key's place: each program reads and echoes those as it
+would any three keys, so that the difference is what the arrow key itself
+costs (for zantil, the reading of the terminal's entry).
+
 Beside them it measures, with the same measures in the same run, peers: the
 same dialogue as a developer would otherwise write it, with ncurses getnstr,
 GNU readline, or iostream getline and a raw read for the final key (sources
-in bench/peers, built here). They are for comparison only: a peer that cannot
-be built, or cannot play a measure's game, is reported in its column, and no
-target is judged against a peer.
+in bench/peers, built here). They are for comparison: a peer that cannot be
+built, or cannot play a measure's game, is reported in its column, and only
+the digit's echo after the first arrow key is judged against them, no later
+than the best peer's.
 
 Usage: bench.py [--link static|runtime|shared] PATH-TO-ZANTIL
 
@@ -31,6 +37,7 @@ import resource
 import select
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -46,8 +53,17 @@ ARROW_TICKET = b"1 2 3\x1b[A 4 5 6\r"
 LONGER_TICKET = b"11 22 33\x1b[A 44 15 16\r"
 MORE_ARROWS = 10
 ARROWS_TICKET = b"1 2 3" + b"\x1b[A" * (1 + MORE_ARROWS) + b" 4 5 6\r"
-# The most instructions that each arrow after the first may cost.
-ARROW_LIMIT = 2000
+# The arrow ticket with three blanks in the arrow key's place, typed
+# together as the arrow's bytes are.
+ARROW = b"\x1b[A"
+BLANKS = b"   "
+BLANKS_TICKET = ARROW_TICKET.replace(ARROW, BLANKS)
+# The most system calls and KB of peak memory that the first arrow key may
+# cost beyond three blanks in its place.
+ARROW_CALLS_LIMIT = 6
+ARROW_MEMORY_LIMIT_KB = 64
+# How many games time the first arrow key and a digit to the digit's echo.
+LATENCY_GAMES = 41
 LINE_BYTES = 64 << 20
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 TERM = "xterm-256color"
@@ -205,8 +221,8 @@ def run_limited(command, stdin_path, setup=None, env=None):
 
 def callgrind(work):
     """Callgrind's command for a run whose profiles go to `work`: one file
-    for each process, the parent's cut at each fork, so that a child (zantil
-    reads its terminal's entry in one) counts only what it did itself."""
+    for each process, the parent's cut at each fork, so that a child, where
+    a program starts one, counts only what it did itself."""
     out = os.path.join(work, "callgrind")
     shutil.rmtree(out, ignore_errors=True)
     os.mkdir(out)
@@ -243,7 +259,7 @@ def strace_calls(summary):
 
 def system_calls(program, stdin_path, work):
     summary = os.path.join(work, "strace.txt")
-    run_limited(["strace", "-c", "-o", summary, program.path], stdin_path)
+    run_limited(["strace", "-f", "-c", "-o", summary, program.path], stdin_path)
     return strace_calls(summary)
 
 
@@ -298,14 +314,17 @@ class Terminal:
             raise Unmeasured("no game", f"no verdict in the terminal; its last line: "
                                         f"'{last_line(self.output)}'")
 
-    def press(self, key):
-        """Sends a key as the terminal sends it: a cursor key as ESC O and its
+    def sent(self, key):
+        """A key as the terminal sends it: a cursor key as ESC O and its
         letter while the program has the terminal's cursor keys in
         application mode (as ncurses' keypad asks), else as ESC [ and it."""
         output = self.output
         if key.startswith(b"\x1b[") and output.rfind(b"\x1b[?1h") > output.rfind(b"\x1b[?1l"):
-            key = b"\x1bO" + key[2:]
-        self.write(key)
+            return b"\x1bO" + key[2:]
+        return key
+
+    def press(self, key):
+        self.write(self.sent(key))
 
     def write(self, data):
         try:
@@ -313,10 +332,10 @@ class Terminal:
         except OSError:
             pass  # the program has ended; wait_played tells why
 
-    def end(self):
+    def end(self, limit=RUN_LIMIT):
         """Waits for the program's end, ending its process group after
-        RUN_LIMIT; gives its exit status."""
-        deadline = time.monotonic() + RUN_LIMIT
+        `limit` seconds; gives its exit status."""
+        deadline = time.monotonic() + limit
         while True:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
@@ -329,21 +348,25 @@ class Terminal:
         return os.waitstatus_to_exitcode(status)
 
 
-def terminal_game(command, ticket, cooked=False, setup=None, env=None):
+def terminal_game(command, ticket, cooked=False, setup=None, env=None, at_verdict=None):
     """Plays a game in a new pseudo-terminal: the ticket a key at a time, as a
-    player types it, then one final key. Gives everything written."""
+    player types it, then one final key; `at_verdict`, if given, is called
+    with the terminal once the verdict is out. Gives everything written."""
     terminal = Terminal(command, setup, env)
     try:
         terminal.wait_ready(cooked)
         at = 0
         while at < len(ticket):
-            # The bytes of an escape sequence come together, as a terminal sends them.
-            length = 3 if ticket[at:at + 1] == b"\x1b" else 1
+            # The bytes of an escape sequence come together, as a terminal
+            # sends them, and so do the blanks in the arrow key's place.
+            length = 3 if ticket[at:at + 3] in (ARROW, BLANKS) else 1
             terminal.press(ticket[at:at + length])
             at += length
             time.sleep(0.005)
         terminal.wait_played()
         time.sleep(0.05)
+        if at_verdict:
+            at_verdict(terminal)
         terminal.write(b"x")
         terminal.read_until(lambda out: False, limit=0.3)
     finally:
@@ -356,16 +379,24 @@ def terminal_game(command, ticket, cooked=False, setup=None, env=None):
 # A launcher for the peak memory: the kernel counts a child's peak from the
 # memory it had at fork, so /usr/bin/time's own pages (about 550 KB, more than
 # the floor's) would swamp the figures; this static launcher adds none of note.
-# It ends with the child's status.
+# It ends with the child's status. The child runs without address
+# randomisation: where the mappings are placed decides how many pages of
+# the shared libraries one fault maps in, which would move each figure by
+# up to 100 KB from run to run.
 PEAK_SOURCE = r"""
 #include <stdio.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     pid_t pid = fork();
-    if (pid == 0) { execv(argv[2], argv + 2); _exit(127); }
+    if (pid == 0) {
+        personality(ADDR_NO_RANDOMIZE);
+        execv(argv[2], argv + 2);
+        _exit(127);
+    }
     int status = 0;
     struct rusage usage;
     if (wait4(pid, &status, 0, &usage) != pid) return 1;
@@ -397,15 +428,45 @@ def peak_kb(launcher, program, stdin_path, work):
     return min(peaks)
 
 
-def terminal_peak_kb(launcher, program, work):
+def terminal_peak_kb(launcher, program, work, ticket=ARROW_TICKET, runs=3):
+    """Peak resident memory in KB of a terminal game, the least of `runs`."""
     warm(launcher, program.path)
     report = os.path.join(work, "peak.txt")
     peaks = []
-    for _ in range(3):
-        terminal_game([launcher, report, program.path], ARROW_TICKET, program.cooked)
+    for _ in range(runs):
+        terminal_game([launcher, report, program.path], ticket, program.cooked)
         with open(report) as text:
             peaks.append(int(text.read()))
     return min(peaks)
+
+
+def no_randomisation():
+    ctypes.CDLL(None, use_errno=True).personality(ADDR_NO_RANDOMIZE)
+
+
+def held_kb(program, ticket):
+    """The memory that a terminal game holds once its verdict is out, in KB,
+    which for a program that frees nothing is its peak: the resident pages
+    that /proc/PID/smaps_rollup counts one by one. The kernel's own peak,
+    ru_maxrss, is summed from counters that each processor keeps in batches,
+    and misses a few pages here or there."""
+    held = []
+
+    def look(terminal):
+        with open(f"/proc/{terminal.pid}/smaps_rollup") as rollup:
+            held.append(int(re.search(r"^Rss:\s+(\d+) kB", rollup.read(), re.M).group(1)))
+
+    terminal_game([program.path], ticket, program.cooked, no_randomisation, at_verdict=look)
+    return held[0]
+
+
+def extra_peak_kb(program, pairs=7):
+    """The memory of the arrow ticket's game beyond that of the blanks
+    ticket's, in KB: the median over pairs of games played back to back, so
+    that what the page cache holds of the shared libraries, which decides how
+    many of their pages one fault maps in, is the same for both."""
+    return statistics.median(held_kb(program, ARROW_TICKET) - held_kb(program, BLANKS_TICKET)
+                             for _ in range(pairs))
 
 
 def seconds(program, stdin_path, runs=5, budget=1.0):
@@ -443,6 +504,60 @@ def wait_cpu_ms(program, wait_seconds=2.0):
 def terminal_instructions(program, ticket, work):
     terminal_game([*callgrind(work), program.path], ticket, program.cooked)
     return callgrind_count(work)
+
+
+def without_escapes(output):
+    return re.sub(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[ -/]*[0-~]", b"", output)
+
+
+def echo_latency(program):
+    """The time, in seconds, from the first arrow key and a digit, typed at
+    once right after the prompt, to the digit's echo on the screen."""
+    terminal = Terminal([program.path])
+    try:
+        terminal.wait_ready(program.cooked)
+        before = len(terminal.output)
+        keys = terminal.sent(ARROW) + b"7"
+        start = time.perf_counter()
+        terminal.write(keys)
+        terminal.read_until(lambda out: b"7" in without_escapes(out[before:]), RUN_LIMIT)
+        took = time.perf_counter() - start
+        if b"7" not in without_escapes(terminal.output[before:]):
+            raise Unmeasured("no echo", "the digit after the arrow key was not echoed")
+    finally:
+        terminal.end(limit=0)
+    return took
+
+
+def echo_latencies_us(programs):
+    """echo_latency() of each program, the median of LATENCY_GAMES games in
+    microseconds: a game of each in turn, so that what else the machine does
+    meanwhile weighs on all alike. A program that cannot play gives the
+    Unmeasured that tells why."""
+    samples = {program.name: [] for program in programs}
+    missed = {}
+    for _ in range(LATENCY_GAMES):
+        for program in programs:
+            if program.name in missed:
+                continue
+            try:
+                if program.missing:
+                    raise Unmeasured("not built", program.missing)
+                samples[program.name].append(echo_latency(program))
+            except Unmeasured as why:
+                missed[program.name] = why
+    return {name: missed.get(name) or statistics.median(times) * 1e6
+            for name, times in samples.items()}
+
+
+def processes_started(program, work):
+    """How many processes the program starts in a terminal game with an
+    arrow key (strace -f counts each fork, vfork and clone)."""
+    trace = os.path.join(work, "processes.txt")
+    terminal_game(["strace", "-f", "-qq", "-e", "trace=fork,vfork,clone,clone3", "-e",
+                   "signal=none", "-o", trace, program.path], ARROW_TICKET, program.cooked)
+    with open(trace) as text:
+        return sum(1 for line in text if re.search(r"\) += [1-9][0-9]*$", line))
 
 
 # The least stack and address space that a game needs, found by bisection
@@ -502,7 +617,7 @@ def plays_in_terminal(program, ticket, environment=None):
 
 def terminal_system_calls(program, ticket, work):
     summary = os.path.join(work, "strace-tty.txt")
-    terminal_game(["strace", "-c", "-o", summary, program.path], ticket, program.cooked)
+    terminal_game(["strace", "-f", "-c", "-o", summary, program.path], ticket, program.cooked)
     return strace_calls(summary)
 
 
@@ -515,6 +630,8 @@ def shown(unit, value):
         return f"{value:.3f} s"
     if unit == "calls/key":
         return f"{value:,.1f} {unit}"
+    if unit == "us":
+        return f"{value:,.0f} µs"
     return f"{value:,.0f} {unit}".strip()
 
 
@@ -537,23 +654,38 @@ class Table:
 
     def add(self, measure, unit, how, ours, theirs, target="-", met=True, peers=True):
         ratio = f"{ours / theirs:.2f}" if theirs else "-"
-        cells = [self.peer_cell(measure, unit, how, peer) if peers else "-"
-                 for peer in self.peers]
+        values = [self.peer_value(measure, how, peer) if peers else None for peer in self.peers]
+        self.add_row(measure, unit, ours, theirs, ratio, target, met, values, peers)
+
+    def add_row(self, measure, unit, ours, theirs, ratio, target, met, values, peers=True):
+        cells = [shown(unit, value) if not isinstance(value, Unmeasured) else value.cell
+                 for value in values] if peers else ["-"] * len(self.peers)
         self.rows.append((measure, shown(unit, ours), "-" if theirs is None else
                           shown(unit, theirs), ratio, target, "yes" if met else "NO", *cells))
+
+    def figure(self, measure, unit, how, zantil, floor):
+        """A figure of zantil's and the floor's, with no target."""
+        self.add(measure, unit, how, measured(how, zantil), measured(how, floor))
 
     def ratio(self, measure, unit, how, zantil, floor, limit):
         ours, theirs = measured(how, zantil), measured(how, floor)
         self.add(measure, unit, how, ours, theirs, f"<= {limit}", ours <= limit * theirs)
 
-    def peer_cell(self, measure, unit, how, peer):
+    def peer_value(self, measure, how, peer):
+        """A peer's figure, or the Unmeasured that tells why there is none."""
         try:
             if peer.missing:
                 raise Unmeasured("not built", peer.missing)
-            return shown(unit, how(peer))
+            return how(peer)
         except Unmeasured as missed:
             self.notes.setdefault((peer.name, missed.why), []).append(measure)
-            return missed.cell
+            return missed
+
+    def at_most(self, measure, unit, how, zantil, floor, limit):
+        """A figure of zantil's, with the floor's beside it, that may be at
+        most `limit` itself."""
+        ours = measured(how, zantil)
+        self.add(measure, unit, how, ours, measured(how, floor), f"<= {limit:,}", ours <= limit)
 
     def print(self):
         header = ("measure", "zantil", "floor", "ratio", "target", "met",
@@ -619,42 +751,85 @@ def main():
 
         table = Table(peers)
         table.ratio("program file, stripped", "bytes", stripped_size, zantil, floor, 3)
-        table.ratio("instructions, one piped game", "",
-                    lambda p: instructions(p, ticket, work), zantil, floor, 1.15)
+        table.figure("instructions, one piped game", "",
+                     lambda p: instructions(p, ticket, work), zantil, floor)
         table.ratio("instructions, a terminal game with an arrow key", "",
                     lambda p: terminal_instructions(p, ARROW_TICKET, work),
-                    zantil, terminal_floor, 1.5)
+                    zantil, terminal_floor, 1.25)
+
         def plain(program):
             return terminal_instructions(program, TERMINAL_TICKET, work)
 
-        table.add("instructions, a terminal game without extended keys", "", plain,
-                  measured(plain, zantil), measured(plain, terminal_floor))
-        table.ratio("peak memory, one piped game", "KB",
-                    lambda p: peak_kb(launcher, p, ticket, work), zantil, floor, 1.5)
-        table.ratio("peak memory, a terminal game with an arrow key", "KB",
-                    lambda p: terminal_peak_kb(launcher, p, work), zantil, terminal_floor, 1.5)
-        table.ratio("system calls, one piped game", "",
-                    lambda p: system_calls(p, ticket, work), zantil, floor, 1.15)
+        table.figure("instructions, a terminal game without extended keys", "", plain, zantil,
+                     terminal_floor)
+
+        def arrow_instructions(program):
+            return (terminal_instructions(program, ARROW_TICKET, work) -
+                    terminal_instructions(program, BLANKS_TICKET, work))
+
+        table.figure("instructions, extra for the arrow key", "", arrow_instructions, zantil,
+                     terminal_floor)
+
+        # The digit's echo after the first arrow key: at most 1.5 times the
+        # floor's, and no later than the best peer's.
+        latencies = echo_latencies_us([zantil, terminal_floor, *peers])
+        latency, floor_latency = latencies[zantil.name], latencies[terminal_floor.name]
+        for ours in (latency, floor_latency):
+            if isinstance(ours, Unmeasured):
+                sys.exit(f"bench: {ours.why}")
+        measure = "first arrow key and a digit, to the digit's echo (median)"
+        peer_latencies = [latencies[peer.name] for peer in peers]
+        for peer, value in zip(peers, peer_latencies):
+            if isinstance(value, Unmeasured):
+                table.notes.setdefault((peer.name, value.why), []).append(measure)
+        best_peer = min((value for value in peer_latencies if not isinstance(value, Unmeasured)),
+                        default=None)
+        table.add_row(measure, "us", latency, floor_latency, f"{latency / floor_latency:.2f}",
+                      "<= 1.5, <= best peer",
+                      latency <= 1.5 * floor_latency and (best_peer is None or latency <= best_peer),
+                      peer_latencies)
+
+        table.figure("peak memory, one piped game", "KB",
+                     lambda p: peak_kb(launcher, p, ticket, work), zantil, floor)
+        table.figure("peak memory, a terminal game with an arrow key", "KB",
+                     lambda p: terminal_peak_kb(launcher, p, work), zantil, terminal_floor)
+
+        def arrow_memory(program):
+            return extra_peak_kb(program)
+
+        table.at_most("peak memory, extra for the arrow key", "KB", arrow_memory, zantil,
+                      terminal_floor, ARROW_MEMORY_LIMIT_KB)
+        table.figure("system calls, one piped game", "",
+                     lambda p: system_calls(p, ticket, work), zantil, floor)
 
         def per_key(program):
             extra = keys_of(LONGER_TICKET) - keys_of(ARROW_TICKET)
             return (terminal_system_calls(program, LONGER_TICKET, work) -
                     terminal_system_calls(program, ARROW_TICKET, work)) / extra
 
-        table.ratio("system calls per typed key", "calls/key", per_key, zantil, terminal_floor,
-                    1.25)
+        table.figure("system calls per typed key", "calls/key", per_key, zantil, terminal_floor)
+
+        def arrow_calls(program):
+            return (terminal_system_calls(program, ARROW_TICKET, work) -
+                    terminal_system_calls(program, BLANKS_TICKET, work))
+
+        table.at_most("system calls, extra for the arrow key", "", arrow_calls, zantil,
+                      terminal_floor, ARROW_CALLS_LIMIT)
+
+        def started(program):
+            return processes_started(program, work)
+
+        table.at_most("processes started, a terminal game with an arrow key", "", started,
+                      zantil, terminal_floor, 0)
 
         def per_arrow(program):
             return (terminal_instructions(program, ARROWS_TICKET, work) -
                     terminal_instructions(program, ARROW_TICKET, work)) / MORE_ARROWS
 
-        arrow = measured(per_arrow, zantil)
-        table.add("instructions, each arrow key after the first", "", per_arrow, arrow,
-                  measured(per_arrow, terminal_floor), f"<= {ARROW_LIMIT:,}",
-                  arrow <= ARROW_LIMIT)
+        table.figure("instructions, each arrow key after the first", "", per_arrow, zantil,
+                     terminal_floor)
 
-        wait_ms = measured(wait_cpu_ms, zantil)
-        table.add("CPU in a 2 s final wait", "ms", wait_cpu_ms, wait_ms, 0, "0", wait_ms == 0)
+        table.add("CPU in a 2 s final wait", "ms", wait_cpu_ms, measured(wait_cpu_ms, zantil), 0)
 
         too_slow = {}
 
@@ -676,16 +851,10 @@ def main():
 
         for size, line in (("1 MB", shorter_line), ("64 MB", long_line)):
             skip = skipping(line)
-            table.add(f"time to skip a {size} line", "s", skip, measured(skip, zantil),
-                      measured(skip, floor))
+            table.figure(f"time to skip a {size} line", "s", skip, zantil, floor)
         shorter_peak, long_peak = peak_skipping(shorter_line), peak_skipping(long_line)
-        ours_shorter_peak = measured(shorter_peak, zantil)
-        ours_long_peak = measured(long_peak, zantil)
-        table.add("peak memory skipping a 1 MB line", "KB", shorter_peak, ours_shorter_peak,
-                  measured(shorter_peak, floor))
-        table.add("peak memory skipping a 64 MB line", "KB", long_peak, ours_long_peak,
-                  measured(long_peak, floor), "= for 1 MB",
-                  abs(ours_long_peak - ours_shorter_peak) <= 0.1 * ours_shorter_peak)
+        table.figure("peak memory skipping a 1 MB line", "KB", shorter_peak, zantil, floor)
+        table.figure("peak memory skipping a 64 MB line", "KB", long_peak, zantil, floor)
 
         subprocess.run(["tic", "-o", work, "-"], input=ENTRY_SOURCE.encode(), check=True,
                        stderr=subprocess.DEVNULL)

@@ -16,6 +16,7 @@
 #include "console/input/KeyDecoder.hpp"
 #include "tests/support/TermInfoKeys.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const console::Decision decision = console::decide(rest, true, current);
         require(decision.kind != console::Decision::Kind::more);
         require(decision.length >= 1 && decision.length <= rest.size() &&
-                decision.length <= console::maxKeyLength);
+                decision.length <= std::max(console::grammarHold, console::KeyTable::maxKeyString));
         requireKey(decision.key);
         rest.remove_prefix(decision.length);
     }

@@ -4,6 +4,7 @@
 #include "support/Dialogue.hpp"
 #include "support/PipedRun.hpp"
 #include "support/Process.hpp"
+#include "support/TermInfoFiles.hpp"
 #include "support/TerminalRun.hpp"
 
 #include <csignal>
@@ -276,13 +277,20 @@ TEST(FaultMatrix, TheEchoOfALongPasteIsWholeOnANonBlockingTerminal) {
     EXPECT_TRUE(run.nonBlocking()) << "the flag is given back as it was found";
 }
 
-TEST(FaultMatrix, ASmallStackDoesNotEndTheGame) {
-    // 64 KB: less than ncurses needs to read a terminfo entry.
-    TerminalRun run({.limits = {{RLIMIT_STACK, 64 << 10}}});
+TEST(FaultMatrix, ASmallStackReadsTheEntryAndPlaysOn) {
+    // 64 KB, less than ncurses needs to read an entry. The entry's Backspace
+    // is ESC O l, which the generic grammar would read as the keypad's comma.
+    testing_support::TemporaryDirectory entries;
+    ASSERT_TRUE(testing_support::compileEntry(
+        entries.path(), "zb|a Backspace of its own,\n\tkbs=\\EOl, kcuu1=\\E[A,\n"));
+    TerminalRun run({.term = "zb",
+                     .environment = {{"TERMINFO", entries.path().string()}},
+                     .limits = {{RLIMIT_STACK, 64 << 10}}});
     ASSERT_TRUE(run.waitFor(prompt));
-    run.type("1\x1b[A2 3 4 5 6 7\r");
+    run.type("1\x1b[A2 3 4 5 6 78\x1bOl\r");
     ASSERT_TRUE(run.waitUntil(hasVerdict)) << run.output();
-    EXPECT_NE(run.output().find("12 3 4 5 6 7\r\n12 3 4 5 6 7\r\n"), std::string::npos);
+    EXPECT_NE(run.output().find("12 3 4 5 6 78\b \b\r\n12 3 4 5 6 7\r\n"), std::string::npos)
+        << testing::PrintToString(run.output());
     ASSERT_TRUE(run.waitAsleep());
     run.type("x");
     EXPECT_EQ(run.wait().status, 0);

@@ -175,7 +175,7 @@ TEST(KeyDecoder, GivesTheSameKeysHoweverTheBytesArrive) {
 struct DecideCase {
     const char* name;
     std::string bytes;
-    bool final;
+    bool paused;
     console::Decision decision;
 };
 
@@ -200,14 +200,14 @@ TEST(Decide, TakesTheKeyAtTheFrontOrWaitsForMore) {
          taken({KeyKind::character, {'\xc3', '\xa9'}, 2}, 2)},
         {"CR alone", "\r\n", false, taken(console::keyOf(KeyKind::enter), 1)},
         {"only the bytes held whole count", "\x1b[" + std::string(40, '1'), false,
-         taken(ignored, console::maxKeyLength)},
+         taken(ignored, console::grammarHold)},
         {"a control string too long to hold",
          "\x1b]" + std::string(40, 't'),
          false,
-         {Decision::Kind::openString, ignored, console::maxKeyLength}},
+         {Decision::Kind::openString, ignored, console::grammarHold}},
     };
     for (const DecideCase& c : cases) {
-        const console::Decision decision = console::decide(c.bytes, c.final, nullptr);
+        const console::Decision decision = console::decide(c.bytes, c.paused, nullptr);
         EXPECT_EQ(decision.kind, c.decision.kind) << c.name;
         EXPECT_EQ(decision.key, c.decision.key) << c.name;
         EXPECT_EQ(decision.length, c.decision.length) << c.name;
@@ -285,7 +285,7 @@ TEST(GenericKeys, AControlStringEndsAtItsTerminatorOrAtAControlByte) {
     keyboard.type("3\x1b]0;" + title + "\x1b\\" + "4\r");
     keyboard.type("5\x1b]0;unended\r");
     // One that ends right at the length held whole is no longer one.
-    keyboard.type("6\x1b]" + std::string(console::maxKeyLength - 3, 't') + "\x07" + "7\r");
+    keyboard.type("6\x1b]" + std::string(console::grammarHold - 3, 't') + "\x07" + "7\r");
     EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"12\r\n", "34\r\n", "5\r\n", "67\r\n"}));
 }
 
@@ -319,6 +319,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"a keypad key by its position", "\x1bOw", "172\r\n"},
                       ShapeCase{"a single control byte", "\x1f", "12\r\n"}),
     testing_support::caseName<ShapeCase>);
+
+// Key strings far longer than the generic grammar holds, which it would read
+// as Alt-z and letters typed.
+const console::KeyTable* longTable() {
+    static const console::KeyTable table = [] {
+        console::KeyTable keys;
+        keys.add("kent", "\x1bz" + std::string(98, 'e'));
+        keys.add("kbs", "\x1bz" + std::string(38, 'b'));
+        keys.add("kf1", "\x1bz" + std::string(2000, 'x'));
+        keys.add("kf2", "\x1b[" + std::string(50, '1') + "~");
+        return keys;
+    }();
+    return &table;
+}
+
+TEST(TableKeys, AreHeldWholeHoweverLong) {
+    Keyboard keyboard(longTable);
+    keyboard.type("19\x1bz" + std::string(38, 'b') + "2\x1bz" + std::string(2000, 'x') + "3\x1bz" +
+                  std::string(98, 'e'));
+    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"123\r\n"}));
+    EXPECT_EQ(keyboard.echo, "19\b \b23\r\n");
+    // The start of one that the grammar holds no key of, cut short by a
+    // pause, is dropped whole.
+    keyboard.type("4\x1b[" + std::string(40, '1') + pause + "5\r");
+    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"123\r\n", "45\r\n"}));
+}
 
 TEST(TableKeys, AKeyThatIsTheStartOfALongerOneIsSettledByThePause) {
     Keyboard keyboard(sampleTable);

@@ -71,8 +71,6 @@ TEST(KeyTable, LeavesOutWhatTheDecoderReadsAsKeysOfTheirOwn) {
         table.add("kf1", bytes);
         EXPECT_EQ(table.match(bytes).depth, 0U) << testing_support::escaped(bytes);
     }
-    table.add("kf2", "\x1b" + std::string(KeyTable::maxKeyLength, 'x'));
-    EXPECT_EQ(table.match("\x1bx").depth, 0U) << "a string too long for any terminal";
     // One control byte is the entry's only as its Backspace or Enter.
     table.add("kbs", "\x1f");
     table.add("kent", "\x1e");
@@ -80,21 +78,30 @@ TEST(KeyTable, LeavesOutWhatTheDecoderReadsAsKeysOfTheirOwn) {
     EXPECT_EQ(table.match("\x1e").key, console::keyOf(KeyKind::enter));
 }
 
-TEST(KeyTable, AStringThatFindsNoRoomIsLeftOutWhole) {
-    // ESC, then strings of four nodes of their own each, until two nodes are left.
-    constexpr std::size_t strings = (KeyTable::maxNodes - 2) / 4;
-    ASSERT_EQ((KeyTable::maxNodes - 2) % 4, 2U);
-    ASSERT_LE(strings, 255U);
+TEST(KeyTable, HoldsAKeyStringAsLongAsAnEntryCanHold) {
     KeyTable table;
-    for (std::size_t i = 1; i <= strings; ++i) {
-        table.add("kf1", std::string("\x1b") + static_cast<char>(i) + "ab~");
-    }
-    EXPECT_EQ(table.match("\x1b[ab~").keyLength, 5U);
-    // Three more nodes after ESC [: none of them may be held.
-    table.add("kf2", "\x1b[[[[");
-    EXPECT_EQ(table.match("\x1b[[[[").depth, 2U);
-    table.add("kf3", "\x1b[a?");
-    EXPECT_EQ(table.match("\x1b[a?").keyLength, 4U) << "what fits is still held";
+    const std::string longest = "\x1b" + std::string(KeyTable::maxKeyString - 1, 'x');
+    table.add("kent", longest);
+    EXPECT_EQ(table.match(longest).keyLength, longest.size());
+    EXPECT_EQ(table.match(longest).key, console::keyOf(KeyKind::enter));
+}
+
+TEST(KeyTable, AStringThatFindsNoRoomIsLeftOutWhole) {
+    // ESC and a run of a's, until three nodes are left.
+    KeyTable table;
+    table.add("kf1", "\x1b" + std::string(KeyTable::maxNodes - 5, 'a'));
+    // Four more nodes after ESC: none of them may be held.
+    table.add("kf2", "\x1b[ab~");
+    EXPECT_EQ(table.match("\x1b[ab~").depth, 1U);
+    table.add("kf3", "\x1b[ab");
+    EXPECT_EQ(table.match("\x1b[ab").keyLength, 4U) << "what fits is still held";
+    table.add("kf4", "\x1b"
+                     "b");
+    EXPECT_EQ(table
+                  .match("\x1b"
+                         "b")
+                  .depth,
+              1U);
 }
 
 } // namespace

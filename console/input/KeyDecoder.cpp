@@ -8,14 +8,12 @@
 
 namespace console {
 
-static_assert(KeyTable::maxKeyLength < maxKeyLength, "every key string is held whole");
-
 namespace {
 
 using namespace ecma48;
 
 // What the generic grammar makes of bytes that begin with a lead byte.
-struct Shape {
+struct GrammarKey {
     enum Status { incomplete, complete, broken };
     Status status;
     // complete: the length of the key; broken: the bytes before the one that
@@ -26,14 +24,14 @@ struct Shape {
     Key key;
 };
 
-constexpr Shape incomplete(std::size_t lengthAfterPause = 0) {
-    return {Shape::incomplete, lengthAfterPause, {}};
+constexpr GrammarKey incomplete(std::size_t lengthAfterPause = 0) {
+    return {GrammarKey::incomplete, lengthAfterPause, {}};
 }
-constexpr Shape complete(std::size_t length, Key key = keyOf(KeyKind::ignored)) {
-    return {Shape::complete, length, key};
+constexpr GrammarKey complete(std::size_t length, Key key = keyOf(KeyKind::ignored)) {
+    return {GrammarKey::complete, length, key};
 }
-constexpr Shape broken(std::size_t length) {
-    return {Shape::broken, length, keyOf(KeyKind::ignored)};
+constexpr GrammarKey broken(std::size_t length) {
+    return {GrammarKey::broken, length, keyOf(KeyKind::ignored)};
 }
 
 unsigned char at(std::string_view bytes, std::size_t i) {
@@ -44,7 +42,7 @@ unsigned char at(std::string_view bytes, std::size_t i) {
 // row, each 32 and more, none DEL. Bytes that can be none of them make the
 // prefix a key of its own, as a pause before all three does; the bytes after
 // it are keys anew.
-Shape mouseReport(std::string_view bytes, std::size_t from) {
+GrammarKey mouseReport(std::string_view bytes, std::size_t from) {
     for (std::size_t i = from; i < from + 3; ++i) {
         if (i == bytes.size()) {
             return incomplete(from);
@@ -57,7 +55,7 @@ Shape mouseReport(std::string_view bytes, std::size_t from) {
 }
 
 // ECMA-48 control sequence after its introducer, which ends at `from`.
-Shape controlSequence(std::string_view bytes, std::size_t from, bool mouse) {
+GrammarKey controlSequence(std::string_view bytes, std::size_t from, bool mouse) {
     if (bytes.size() == from) {
         return incomplete();
     }
@@ -89,7 +87,7 @@ Shape controlSequence(std::string_view bytes, std::size_t from, bool mouse) {
 }
 
 // SS3 and its optional parameters, after the introducer that ends at `from`.
-Shape singleShift(std::string_view bytes, std::size_t from) {
+GrammarKey singleShift(std::string_view bytes, std::size_t from) {
     for (std::size_t i = from; i < bytes.size(); ++i) {
         const unsigned char byte = at(bytes, i);
         if (isParameter(byte)) {
@@ -107,7 +105,7 @@ Shape singleShift(std::string_view bytes, std::size_t from) {
 // A control string up to its terminator: BEL, ST or ESC backslash. Another
 // ESC ends it too and starts a key of its own; any other control byte breaks
 // it, so that a stray introducer cannot swallow an Enter.
-Shape controlString(std::string_view bytes, std::size_t from) {
+GrammarKey controlString(std::string_view bytes, std::size_t from) {
     for (std::size_t i = from; i < bytes.size(); ++i) {
         const unsigned char byte = at(bytes, i);
         if (byte == bel || byte == st) {
@@ -128,7 +126,7 @@ Shape controlString(std::string_view bytes, std::size_t from) {
 
 // A sequence led by a C1 control, raw, as UTF-8 or as ESC and its seven-bit
 // form, whose lead ends at `from`. Any other C1 control is a key of its own.
-Shape afterC1(std::string_view bytes, unsigned char c1, std::size_t from, bool mouse) {
+GrammarKey afterC1(std::string_view bytes, unsigned char c1, std::size_t from, bool mouse) {
     if (c1 == csi) {
         return controlSequence(bytes, from, mouse);
     }
@@ -175,7 +173,7 @@ bool validAfter(unsigned char lead, unsigned char second) {
 }
 
 // A character of UTF-8; a form that is none is ignored whole.
-Shape utf8Character(std::string_view bytes, bool mouse) {
+GrammarKey utf8Character(std::string_view bytes, bool mouse) {
     const unsigned char lead = at(bytes, 0);
     const int more = continuationCount(lead);
     if (more < 0) {
@@ -202,7 +200,7 @@ Shape utf8Character(std::string_view bytes, bool mouse) {
 }
 
 // The key that `bytes` begin with, under the generic grammar, Alt aside.
-Shape plainShapeOf(std::string_view bytes, bool mouse) {
+GrammarKey grammarKeyWithoutAlt(std::string_view bytes, bool mouse) {
     const unsigned char lead = at(bytes, 0);
     if (isC1(lead)) {
         return afterC1(bytes, lead, 1, mouse);
@@ -219,30 +217,32 @@ Shape plainShapeOf(std::string_view bytes, bool mouse) {
 
 // The key that `bytes` begin with, under the generic grammar. ESC before any
 // key but an introducer is that key with Alt, ignored whole.
-Shape shapeOf(std::string_view bytes, bool mouse) {
+GrammarKey grammarKey(std::string_view bytes, bool mouse) {
     std::size_t alt = 0;
     while (alt + 1 < bytes.size() && at(bytes, alt) == esc &&
            !introducesSequence(c1Of(at(bytes, alt + 1)))) {
         ++alt;
     }
-    const Shape key = plainShapeOf({bytes.data() + alt, bytes.size() - alt}, mouse);
-    if (alt == 0 || (key.status == Shape::incomplete && key.length == 0)) {
+    const GrammarKey key = grammarKeyWithoutAlt({bytes.data() + alt, bytes.size() - alt}, mouse);
+    if (alt == 0 || (key.status == GrammarKey::incomplete && key.length == 0)) {
         return key;
     }
     return {key.status, key.length + alt, keyOf(KeyKind::ignored)};
 }
 
-// What `bytes` that wait for more make once a pause (`final`) or the length
-// held whole ends them: an ESC alone, or before another ESC, is a lone Esc
-// after a pause; a mouse prefix, the first `lengthAfterPause` bytes, is a key
-// of its own; anything else unfinished is dropped, as is a key too long to
-// hold.
-Shape settled(std::string_view bytes, bool final, std::size_t lengthAfterPause) {
+// What `bytes` that wait for more make once a pause or the length held whole
+// ends them: an ESC alone, or before another ESC, is a lone Esc after a
+// pause; a mouse prefix, the first `lengthAfterPause` bytes, is a key of its
+// own; anything else unfinished is dropped, as is a key too long to hold,
+// and the start of a key string of the table's whole (`tableDepth` bytes).
+GrammarKey settled(std::string_view bytes, bool paused, std::size_t lengthAfterPause,
+                   std::size_t tableDepth) {
     const bool loneEsc = at(bytes, 0) == esc && (bytes.size() == 1 || at(bytes, 1) == esc);
-    if (final && loneEsc) {
+    if (paused && loneEsc) {
         return complete(1, keyOf(KeyKind::escape));
     }
-    return lengthAfterPause > 0 ? complete(lengthAfterPause) : broken(bytes.size());
+    return lengthAfterPause > 0 ? complete(lengthAfterPause)
+                                : broken(std::max(bytes.size(), tableDepth));
 }
 
 bool startsControlString(std::string_view bytes) {
@@ -252,34 +252,40 @@ bool startsControlString(std::string_view bytes) {
 
 } // namespace
 
-Decision decide(std::string_view bytes, bool final, const KeyTable* table) {
-    if (bytes.size() > maxKeyLength) {
-        bytes.remove_suffix(bytes.size() - maxKeyLength);
-    }
-    const KeyTable::Match walk = table != nullptr ? table->match(bytes) : KeyTable::Match{};
-    if (walk.depth > 0 && !walk.longer) {
+Decision decide(std::string_view bytes, bool paused, const KeyTable* table) {
+    const KeyTable::Match tableMatch = table != nullptr ? table->match(bytes) : KeyTable::Match{};
+    if (tableMatch.depth > 0 && !tableMatch.longer) {
         // A key string that no longer one begins with is that key: the
         // terminal sends nothing more with it, whatever the grammar waits for.
-        return {Decision::Kind::key, walk.key, walk.keyLength};
+        return {Decision::Kind::key, tableMatch.key, tableMatch.keyLength};
     }
+    // All the bytes begin a longer key string of the table's, which may
+    // still come however long it is; the grammar reads no further than
+    // grammarHold bytes.
+    const bool tableWaits = tableMatch.depth == bytes.size();
+    if (tableWaits && !paused && bytes.size() >= grammarHold) {
+        return {};
+    }
+    bytes = bytes.substr(0, grammarHold);
     const bool mouse = table != nullptr && table->mouseReports();
-    Shape shape = shapeOf(bytes, mouse);
-    if (shape.status == Shape::incomplete || walk.depth == bytes.size()) {
+    GrammarKey grammar = grammarKey(bytes, mouse);
+    if (grammar.status == GrammarKey::incomplete || tableMatch.depth >= bytes.size()) {
         // No key string is as long: the table waits for no more.
-        if (bytes.size() == maxKeyLength && startsControlString(bytes)) {
-            return {Decision::Kind::openString, keyOf(KeyKind::ignored), maxKeyLength};
+        if (bytes.size() == grammarHold && startsControlString(bytes)) {
+            return {Decision::Kind::openString, keyOf(KeyKind::ignored), grammarHold};
         }
-        if (!final && bytes.size() < maxKeyLength) {
+        if (!paused && bytes.size() < grammarHold) {
             return {};
         }
-        if (shape.status == Shape::incomplete) {
-            shape = settled(bytes, final, shape.length);
+        if (grammar.status == GrammarKey::incomplete) {
+            grammar = settled(bytes, paused, grammar.length, tableMatch.depth);
         }
     }
-    if (walk.keyLength > 0 && (shape.status != Shape::complete || shape.length <= walk.keyLength)) {
-        return {Decision::Kind::key, walk.key, walk.keyLength};
+    if (tableMatch.keyLength > 0 &&
+        (grammar.status != GrammarKey::complete || grammar.length <= tableMatch.keyLength)) {
+        return {Decision::Kind::key, tableMatch.key, tableMatch.keyLength};
     }
-    return {Decision::Kind::key, shape.key, shape.length};
+    return {Decision::Kind::key, grammar.key, grammar.length};
 }
 
 const KeyTable* KeyDecoder::table() {
@@ -315,7 +321,7 @@ bool KeyDecoder::passString() {
         if (byte == esc) {
             // ESC backslash ends the string; ESC and anything else is a key of
             // its own, and ends it too. A pause after it drops it.
-            if (bytes.size() == 1 && !settling_) {
+            if (bytes.size() == 1 && !paused_) {
                 return false;
             }
             inString_ = false;
@@ -339,8 +345,8 @@ bool KeyDecoder::next(Key& key) {
         const std::string_view bytes = held();
         if (bytes.empty()) {
             // A pause ends a control string passed over, too.
-            inString_ = inString_ && !settling_;
-            settling_ = false;
+            inString_ = inString_ && !paused_;
+            paused_ = false;
             return false;
         }
         if (inString_) {
@@ -358,7 +364,7 @@ bool KeyDecoder::next(Key& key) {
         if (KeyTable::mayLead(bytes[0])) {
             table();
         }
-        const Decision decision = decide(bytes, settling_, table_);
+        const Decision decision = decide(bytes, paused_, table_);
         if (decision.kind == Decision::Kind::more) {
             return false;
         }

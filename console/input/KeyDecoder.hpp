@@ -11,9 +11,10 @@
 
 namespace console {
 
-// The longest key held whole: a longer run of bytes that still makes no key
-// is decided at this length.
-inline constexpr std::size_t maxKeyLength = 32;
+// The longest key that the generic grammar holds whole: a longer run of
+// bytes that still makes no key is decided at this length. A key string of
+// the terminal's own is held whole however long it is.
+inline constexpr std::size_t grammarHold = 32;
 
 // What the bytes at the front of those not yet taken make.
 struct Decision {
@@ -34,8 +35,8 @@ struct Decision {
 // no valid UTF-8 (overlong forms, UTF-16 surrogates, code points above
 // U+10FFFF, stray continuation bytes, a lead byte cut short) are an ignored
 // key, as a C1 control is. A key string of the terminal's own (`table`, or
-// null) is matched whole, the longest match first; what the table does not
-// list is read by a generic grammar:
+// null) is matched whole, however long, the longest match first; what the
+// table does not list is read by a generic grammar:
 //   ESC [ or CSI (0x9B), parameters, intermediates and a final byte, or up to
 //     rxvt's $; ESC [ [ x of the Linux console; ESC [ M and 3 bytes of a mouse
 //     report where the table says so, if none of them is a C0 control or DEL
@@ -46,10 +47,11 @@ struct Decision {
 //     to ST or BEL;
 //   ESC and any other key is that key with Alt;
 //   a C1 control, raw or as UTF-8, is an ignored key.
-// Only the first maxKeyLength bytes count. With `final` no more bytes come:
-// an ESC alone, or before another ESC, is a lone Esc, and anything else
-// unfinished is dropped as one ignored key.
-Decision decide(std::string_view bytes, bool final, const KeyTable* table);
+// The grammar reads only the first grammarHold bytes. With `paused` no more
+// bytes come: an ESC alone, or before another ESC, is a lone Esc, and
+// anything else unfinished is dropped as one ignored key, the whole start of
+// a key string of the table's where the bytes are one.
+Decision decide(std::string_view bytes, bool paused, const KeyTable* table);
 
 // Turns the bytes a terminal sends into keys, one at a time: it holds the
 // bytes not yet taken, decides at their front, and takes what the key used.
@@ -62,8 +64,9 @@ class KeyDecoder {
     // when a byte that a key string may begin with first comes to the front.
     using TableLoader = const KeyTable* (*)();
 
-    // Room for bytes not yet taken: a key and as much again.
-    static constexpr std::size_t capacity = 2 * maxKeyLength;
+    // Room for bytes not yet taken: the longest key string of a table, and
+    // as much again as the grammar holds. Untouched, it costs no memory.
+    static constexpr std::size_t capacity = KeyTable::maxKeyString + grammarHold;
 
     explicit KeyDecoder(TableLoader loader = nullptr) noexcept : loader_(loader) {}
 
@@ -78,7 +81,7 @@ class KeyDecoder {
     [[nodiscard]] bool waiting() const { return begin_ < end_ || inString_; }
     // No byte came within the Esc delay: next() takes the bytes held as the
     // keys they are now.
-    void pause() { settling_ = true; }
+    void pause() { paused_ = true; }
 
   private:
     [[nodiscard]] std::string_view held() const { return {bytes_.data() + begin_, end_ - begin_}; }
@@ -87,10 +90,12 @@ class KeyDecoder {
     bool passString();
     const KeyTable* table();
 
-    std::array<char, capacity> bytes_{};
+    // Only the bytes held are ever read: the room is not cleared first, so
+    // that a decoder of static storage costs nothing until bytes come.
+    std::array<char, capacity> bytes_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    bool settling_ = false;
+    bool paused_ = false;
     bool afterCr_ = false;
     bool inString_ = false;
     TableLoader loader_;

@@ -55,7 +55,7 @@ void KeyTable::add(std::string_view name, std::string_view bytes) {
         mouseReports_ = bytes == "\x1b[M" || bytes == "\x9bM";
         return;
     }
-    if (bytes.empty() || bytes.size() > maxKeyLength || !mayLead(bytes[0])) {
+    if (bytes.empty() || !mayLead(bytes[0])) {
         return;
     }
     // One control byte is a key of its own already: the entry can only make

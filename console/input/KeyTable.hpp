@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/input/Key.hpp"
+#include "console/input/TermInfoEntry.hpp"
 
 #include <array>
 #include <cstddef>
@@ -16,11 +17,14 @@ namespace console {
 // each start of a key string, in a pool of fixed size; nothing is allocated.
 class KeyTable {
   public:
-    // Room for the starts of all key strings: the terminals known need a
-    // few hundred. Strings that find no room are left out.
-    static constexpr std::size_t maxNodes = 1024;
-    // Longer strings are no keys of any terminal known; they are left out.
-    static constexpr std::size_t maxKeyLength = 16;
+    // Room for the starts of all key strings of any entry: an entry's strings,
+    // each with its NUL, take fewer bytes than its file, and a byte of a key
+    // string takes at most one node. Only an entry made by hand whose strings
+    // share their bytes can need more; what finds no room is left out. The
+    // nodes that a table does not use are never touched, and cost no memory.
+    static constexpr std::size_t maxNodes = maxEntryBytes;
+    // The longest key string that the table can hold.
+    static constexpr std::size_t maxKeyString = maxNodes - 1;
 
     // What the table holds along a run of bytes.
     struct Match {
@@ -67,6 +71,7 @@ class KeyTable {
 
     [[nodiscard]] std::uint16_t childOf(std::uint16_t node, char byte) const;
 
+    static_assert(maxNodes <= 65536, "a link is 16 bits");
     std::array<Node, maxNodes> nodes_{};
     // Nodes in use beyond the root; a table of none is all zeros.
     std::size_t added_ = 0;

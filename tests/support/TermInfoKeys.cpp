@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "support/TermInfoKeys.hpp"
 
+#include "support/TermInfoKeyList.hpp"
+
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
-#include <term.h>
-
-#undef lines
-#undef columns
 
 namespace testing_support {
 
@@ -35,24 +32,12 @@ std::map<std::string, std::pair<dev_t, ino_t>> entryNames() {
 
 } // namespace
 
-std::optional<std::vector<std::pair<std::string, std::string>>> entryKeys(const std::string& name) {
+std::optional<KeyList> entryKeys(const std::string& name) {
     int error = 0;
     if (::setupterm(name.c_str(), -1, &error) != 0) {
         return std::nullopt;
     }
-    std::vector<std::pair<std::string, std::string>> keys;
-    const TERMTYPE& type = cur_term->type;
-    const int standard = type.num_Strings - type.ext_Strings;
-    for (int i = 0; i < type.num_Strings; ++i) {
-        const char* capability =
-            i < standard ? strnames[i]
-                         : type.ext_Names[type.ext_Booleans + type.ext_Numbers + i - standard];
-        const char* value = type.Strings[i];
-        if (capability[0] == 'k' && value != nullptr &&
-            reinterpret_cast<std::intptr_t>(value) != -1 && value[0] != '\0') {
-            keys.emplace_back(capability, value);
-        }
-    }
+    KeyList keys = keysOf(cur_term->type, false);
     ::del_curterm(cur_term);
     return keys;
 }

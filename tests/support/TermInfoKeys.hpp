@@ -21,10 +21,17 @@ struct TermInfoEntry {
     std::vector<std::pair<std::string, std::string>> keys;
 };
 
+using KeyList = std::vector<std::pair<std::string, std::string>>;
+
 // Every string capability whose name begins with k, extended ones too, of
-// the installed entry `name`: (capability, string); nothing where libtinfo
-// reads no such entry.
-std::optional<std::vector<std::pair<std::string, std::string>>> entryKeys(const std::string& name);
+// the installed entry `name`: (capability, string), in the entry's order,
+// empty strings left out; nothing where libtinfo reads no such entry.
+std::optional<KeyList> entryKeys(const std::string& name);
+
+// The same, empty strings too, of the entry file `file`, as libtinfo reads a
+// file it has found (the reader of ncurses' own tools); nothing where it
+// takes the file for no entry. An extended string that has no name is no key.
+std::optional<KeyList> fileKeys(const std::string& file);
 
 // Every entry of the installed database that libtinfo reads, under each of
 // its names, in name order.

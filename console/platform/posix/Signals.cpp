@@ -284,20 +284,6 @@ void endByHangUp() {
     endBySignal(SIGHUP);
 }
 
-void quietChild() {
-    for (const int signal : faults) {
-        setDefault(signal);
-    }
-    setDefault(SIGALRM);
-    sigset_t blocked;
-    sigfillset(&blocked);
-    for (const int signal : faults) {
-        sigdelset(&blocked, signal);
-    }
-    sigdelset(&blocked, SIGALRM);
-    ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
-}
-
 } // namespace posix
 
 } // namespace console::platform

@@ -33,8 +33,4 @@ void forgetFileSizeSignal();
 // hang-up does.
 [[noreturn]] void endByHangUp();
 
-// In a child process that does work for the game: no signal handler of the
-// game's runs there, a fault ends the child alone, and so does SIGALRM.
-void quietChild();
-
 } // namespace console::platform::posix

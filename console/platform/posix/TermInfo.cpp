@@ -1,162 +1,129 @@
 // SPDX-License-Identifier: MIT
-// The terminal's key table, read from its terminfo entry by libtinfo in a
-// child process. Whatever an entry does to libtinfo stays in the child: a
-// diagnostic on standard error, an open() that blocks (a FIFO, a stalled file
-// system), a fault, a stack deeper than the game's limit. The game waits for
-// the table a bounded time, and a signal that comes meanwhile ends the wait.
+// The terminal's key table, read from its terminfo entry in the game's own
+// process: the file found as ncurses finds it, opened so that nothing can
+// block or take the terminal, and read by the game's own reader.
 #include "console/platform/posix/TermInfo.hpp"
 
-#include "console/platform/posix/Signals.hpp"
-#include "console/platform/posix/Wait.hpp"
-#include "console/platform/posix/TermInfoLibrary.hpp"
+#include "console/input/TermInfoEntry.hpp"
+#include "console/input/TermInfoSearch.hpp"
 
 #include <cerrno>
-#include <csignal>
-#include <cstdint>
-#include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <type_traits>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// The environment, which POSIX leaves the program to declare.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace console::platform::posix {
 
 namespace {
 
-// How long the game waits for the table; an entry not read by then is no entry.
-constexpr std::int64_t loadLimitMs = 1000;
-// A child that outlives the game, still blocked on its entry, ends by this alarm.
-constexpr unsigned childLimitSeconds = 2;
+// ZANTIL_TERMINFO_DIRS and ZANTIL_TERMINFO_DEFAULT: where the system's
+// ncurses looks, set when the build is configured.
+constexpr std::string_view systemDirs = ZANTIL_TERMINFO_DIRS;
+constexpr std::string_view defaultDir = ZANTIL_TERMINFO_DEFAULT;
 
-static_assert(std::is_trivially_copyable_v<KeyTable>, "the table goes through a pipe as bytes");
+// The room for a path: ncurses' own, PATH_MAX on Linux.
+char pathRoom[4096];
+// The entry as read, and a byte more, which tells a file that grew too large
+// after it was looked at. Untouched, it costs no memory.
+char entryBytes[maxEntryBytes + 1];
 
-// The key strings of the entry of the terminal that TERM names.
-bool readEntry(KeyTable& into) {
-    const TermInfoLibrary* tinfo = termInfoLibrary();
-    int error = 0;
-    // With no descriptor, setupterm asks no terminal about its size.
-    if (tinfo == nullptr || tinfo->setupterm(nullptr, -1, &error) != 0) {
+// The bytes of the regular file at `path`, if it is one of no more than
+// maxEntryBytes bytes and reads without error.
+bool readEntryFile(const char* path, std::string_view& bytes) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    TERMINAL* const terminal = *tinfo->curTerm;
-    const TERMTYPE& entry = terminal->type;
-    const int standard = entry.num_Strings - entry.ext_Strings;
-    for (int i = 0; i < entry.num_Strings; ++i) {
-        const char* capability =
-            i < standard ? tinfo->stringNames[i]
-                         : entry.ext_Names[entry.ext_Booleans + entry.ext_Numbers + i - standard];
-        const char* value = entry.Strings[i];
-        // An absent string is null; a cancelled one is the address -1.
-        if (capability != nullptr && capability[0] == 'k' && value != nullptr &&
-            reinterpret_cast<std::intptr_t>(value) != -1) {
-            into.add(capability, value);
+    struct stat status {};
+    bool failed = ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+                  status.st_size > static_cast<off_t>(maxEntryBytes);
+    const auto size = failed ? 0 : static_cast<std::size_t>(status.st_size);
+    std::size_t got = 0;
+    while (!failed && got < size) {
+        const auto count = ::read(fd, entryBytes + got, sizeof entryBytes - got);
+        if (count == 0) {
+            break;
         }
-    }
-    tinfo->delCurterm(terminal);
-    return true;
-}
-
-bool nothingIn(int fd) {
-    pollfd said{fd, POLLIN, 0};
-    return ::poll(&said, 1, 0) == 0;
-}
-
-// The child: reads the entry into `table` and sends it whole through `out`.
-// What libtinfo writes goes to a pipe of the child's own, and an entry that
-// it had anything to say about counts as one it cannot read.
-[[noreturn]] void loadInChild(KeyTable& table, int out) {
-    quietChild();
-    ::alarm(childLimitSeconds);
-    int said[2];
-    if (::pipe(said) != 0 || ::dup2(said[1], STDOUT_FILENO) < 0 ||
-        ::dup2(said[1], STDERR_FILENO) < 0) {
-        ::_exit(1);
-    }
-    if (readEntry(table) && nothingIn(said[0])) {
-        const auto* bytes = reinterpret_cast<const char*>(&table);
-        for (std::size_t sent = 0; sent < sizeof table;) {
-            const auto count = ::write(out, bytes + sent, sizeof table - sent);
-            if (count <= 0) {
-                ::_exit(1);
-            }
-            sent += static_cast<std::size_t>(count);
-        }
-    }
-    ::_exit(0);
-}
-
-// The monotonic clock in milliseconds, in 64 bits whatever time_t is; 0 where
-// it cannot be read, and each wait still ends within the limit.
-std::int64_t nowMs() {
-    timespec now{};
-    if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
-        return 0;
-    }
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
-// Reads the table that the child sends, within the load's time.
-bool receive(int in, KeyTable& table) {
-    auto* bytes = reinterpret_cast<char*>(&table);
-    const std::int64_t deadline = nowMs() + loadLimitMs;
-    for (std::size_t got = 0; got < sizeof table;) {
-        const std::int64_t left = deadline - nowMs();
-        const Wait wait = left > 0 ? waitFor(in, Direction::read, static_cast<int>(left)) : Wait::timeout;
-        if (wait == Wait::resumed) {
+        if (count < 0) {
+            failed = errno != EINTR;
             continue;
         }
-        if (wait != Wait::ready) {
-            return false;
-        }
-        const auto count = ::read(in, bytes + got, sizeof table - got);
-        if (count > 0) {
-            got += static_cast<std::size_t>(count);
-        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        got += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    bytes = {entryBytes, got};
+    return !failed && got <= maxEntryBytes;
+}
+
+// The variables that the search starts from, null where unset.
+struct Variables {
+    const char* term = nullptr;
+    const char* terminfo = nullptr;
+    const char* home = nullptr;
+    const char* terminfoDirs = nullptr;
+};
+
+bool startsWith(const char* text, std::string_view prefix) {
+    for (const char ch : prefix) {
+        if (*text++ != ch) {
             return false;
         }
     }
     return true;
 }
 
-bool loadKeyTable(KeyTable& table) {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return false;
-    }
-    ::fcntl(channel[0], F_SETFD, FD_CLOEXEC);
-    ::fcntl(channel[1], F_SETFD, FD_CLOEXEC);
-    // No handler of the game's may run in the child before it is quiet.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    ::sigprocmask(SIG_SETMASK, &all, &before);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        loadInChild(table, channel[1]);
-    }
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
-    ::close(channel[1]);
-    const bool received = child > 0 && receive(channel[0], table);
-    ::close(channel[0]);
-    if (child > 0) {
-        // A child that sent the table ends by itself; one given up is ended.
-        if (!received) {
-            ::kill(child, SIGKILL);
-        }
-        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+// The variables, found in one pass over the environment. std::getenv, once
+// for each, would fault in 64 KB of the C library's string functions that
+// nothing else of the game touches.
+Variables environmentVariables() {
+    Variables found;
+    const std::pair<std::string_view, const char**> wanted[] = {
+        {"TERM=", &found.term},
+        {"TERMINFO=", &found.terminfo},
+        {"HOME=", &found.home},
+        {"TERMINFO_DIRS=", &found.terminfoDirs}};
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+        for (const auto& [name, value] : wanted) {
+            if (*value == nullptr && startsWith(*variable, name)) {
+                *value = *variable + name.size();
+            }
         }
     }
-    return received;
+    return found;
 }
 
 } // namespace
 
+FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
+                     const char* terminfoDirs) {
+    TermInfoSearch search({term, terminfo, home, terminfoDirs, systemDirs, defaultDir}, pathRoom);
+    while (const char* path = search.next()) {
+        std::string_view bytes;
+        if (readEntryFile(path, bytes)) {
+            if (const TermInfoEntry entry(bytes); entry.valid()) {
+                return {path, entry};
+            }
+        }
+    }
+    return {};
+}
+
 const KeyTable* terminalKeyTable() {
     static KeyTable table;
-    return std::getenv("TERM") != nullptr && loadKeyTable(table) ? &table : nullptr;
+    const Variables variables = environmentVariables();
+    FoundEntry found =
+        findEntry(variables.term, variables.terminfo, variables.home, variables.terminfoDirs);
+    if (found.path.empty()) {
+        return nullptr;
+    }
+    KeyString key;
+    while (found.entry.next(key)) {
+        table.add(key.name, key.bytes);
+    }
+    return &table;
 }
 
 } // namespace console::platform::posix

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#include "console/input/TermInfoSearch.hpp"
+
+#include <algorithm>
+
+namespace console {
+
+namespace {
+
+// The sources of directories, in their order.
+enum Source : std::size_t { terminfo, home, terminfoDirs, systemDirs, defaultDir };
+
+constexpr std::string_view homeDirectory = "/.terminfo";
+constexpr int passes = 2;
+
+bool namesNoEntry(std::string_view name) {
+    return name.empty() || name == "." || name == ".." ||
+           name.find_first_of("/:") != std::string_view::npos || name.size() > maxTerminalName;
+}
+
+// An environment variable as ncurses takes it: unset or empty is none.
+std::string_view setOrNone(const char* value) {
+    return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+} // namespace
+
+TermInfoSearch::TermInfoSearch(const Places& places, std::span<char> room)
+    : name_(setOrNone(places.term)), defaultDir_(places.defaultDir), room_(room) {
+    sources_[terminfo] = setOrNone(places.terminfo);
+    sources_[home] = setOrNone(places.home);
+    sources_[terminfoDirs] = setOrNone(places.terminfoDirs);
+    sources_[systemDirs] = places.systemDirs;
+    sources_[defaultDir] = places.defaultDir;
+    for (std::size_t source = 0; source < sourceCount; ++source) {
+        present_[source] = !sources_[source].empty();
+    }
+    // HOME counts even when empty: its directory is then /.terminfo.
+    present_[home] = places.home != nullptr;
+    if (namesNoEntry(name_)) {
+        pass_ = passes;
+    }
+}
+
+const char* TermInfoSearch::next() {
+    while (pass_ < passes) {
+        std::string_view directory;
+        std::string_view suffix;
+        if (!nextDirectory(directory, suffix)) {
+            ++pass_;
+            source_ = 0;
+            continue;
+        }
+        if (makePath(directory, suffix)) {
+            return room_.data();
+        }
+    }
+    return nullptr;
+}
+
+bool TermInfoSearch::nextDirectory(std::string_view& directory, std::string_view& suffix) {
+    while (!inSource_) {
+        if (source_ == sourceCount) {
+            return false;
+        }
+        inSource_ = present_[source_];
+        rest_ = sources_[source_];
+        if (!inSource_) {
+            ++source_;
+        }
+    }
+    const std::size_t colon = rest_.find(':');
+    const bool last = colon == std::string_view::npos;
+    directory = rest_.substr(0, colon);
+    // The home directory's name ends its source's text.
+    suffix = last && source_ == home ? homeDirectory : std::string_view();
+    if (last) {
+        inSource_ = false;
+        ++source_;
+    } else {
+        rest_.remove_prefix(colon + 1);
+    }
+    if (directory.empty() && suffix.empty()) {
+        directory = defaultDir_;
+    }
+    return true;
+}
+
+bool TermInfoSearch::makePath(std::string_view directory, std::string_view suffix) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const auto first = static_cast<unsigned char>(name_[0]);
+    const char leaf[] = {pass_ == 0 ? name_[0] : hex[first >> 4U], hex[first & 0xFU]};
+    const std::string_view leafName(leaf, pass_ == 0 ? 1 : 2);
+    const std::string_view parts[] = {directory, suffix, "/", leafName, "/", name_};
+    std::size_t length = 1; // the NUL
+    for (const std::string_view part : parts) {
+        length += part.size();
+    }
+    if (length > room_.size()) {
+        return false;
+    }
+    char* at = room_.data();
+    for (const std::string_view part : parts) {
+        at = std::copy(part.begin(), part.end(), at);
+    }
+    *at = '\0';
+    return true;
+}
+
+} // namespace console

@@ -1,0 +1,435 @@
+// SPDX-License-Identifier: MIT
+// The reader of compiled terminfo entries, against ncurses' libtinfo: every
+// installed entry, entries compiled here in both formats, entries compiled
+// here and garbled in every way that a file can be wrong, and files that are
+// no entry at all.
+
+#include "console/input/TermInfoEntry.hpp"
+
+#include "console/platform/posix/TermInfo.hpp"
+#include "support/TermInfoFiles.hpp"
+#include "support/TermInfoKeys.hpp"
+#include "support/TestNames.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <term.h>
+#include <unistd.h>
+
+#undef lines
+#undef columns
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::KeyList;
+using testing_support::TemporaryDirectory;
+
+// The keys that the reader gives for `bytes`, nothing where they are no
+// entry. The bytes lie in a buffer of their exact size, so that a read past
+// them is a read past the buffer, which AddressSanitizer reports.
+std::optional<KeyList> readerKeys(std::string_view bytes) {
+    const auto exact = std::make_unique<char[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    console::TermInfoEntry entry({exact.get(), bytes.size()});
+    if (!entry.valid()) {
+        return std::nullopt;
+    }
+    KeyList keys;
+    console::KeyString key;
+    while (entry.next(key)) {
+        EXPECT_TRUE(key.bytes.data() >= exact.get() &&
+                    key.bytes.data() + key.bytes.size() < exact.get() + bytes.size());
+        keys.emplace_back(key.name, key.bytes);
+    }
+    return keys;
+}
+
+int magicOf(std::string_view bytes) {
+    return bytes.size() < 2 ? 0
+                            : static_cast<unsigned char>(bytes[0]) |
+                                  (static_cast<unsigned char>(bytes[1]) << 8U);
+}
+
+constexpr int legacyMagic = 0432;
+constexpr int extendedMagic = 01036;
+
+TEST(StandardKeyNames, AreLibtinfosInItsOrder) {
+    std::size_t count = 0;
+    for (; strnames[count] != nullptr; ++count) {
+        const std::string name = strnames[count];
+        EXPECT_EQ(console::standardKeyName(count), name[0] == 'k' ? name : "") << count;
+    }
+    EXPECT_GT(count, 400U);
+    EXPECT_EQ(console::standardKeyName(count), "");
+}
+
+TEST(TermInfoEntry, ReadsEveryInstalledEntryAsLibtinfoDoes) {
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::set<int> magics;
+    for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+        std::error_code error;
+        for (const auto& file : fs::recursive_directory_iterator(directory, error)) {
+            struct stat status {};
+            if (file.path().parent_path().filename().string().size() > 2 ||
+                ::stat(file.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+                !seen.insert({status.st_dev, status.st_ino}).second) {
+                continue;
+            }
+            const std::string bytes = testing_support::readBytes(file.path());
+            magics.insert(magicOf(bytes));
+            EXPECT_EQ(readerKeys(bytes), testing_support::fileKeys(file.path())) << file.path();
+        }
+    }
+    if (seen.size() < 1000) {
+        GTEST_SKIP() << "the full terminfo database is not installed (apt-get install "
+                        "ncurses-term): "
+                     << seen.size() << " entries";
+    }
+    EXPECT_EQ(magics, (std::set<int>{legacyMagic, extendedMagic})) << "both formats are installed";
+}
+
+// An entry with keys of every kind: standard ones, extended ones (some of
+// names of its own), an extended boolean and number, a cancelled key, an
+// empty one, and strings that are no keys; its names and booleans, its string
+// table and its extended booleans of odd sizes, so that each is padded.
+// `numbers` picks the format: a number above 32,767 needs 32 bits.
+std::string sampleSource(const std::string& name, const std::string& numbers) {
+    return name +
+           "|zantil's sample keys,\n"
+           "\tam, km, xenl, " +
+           numbers +
+           ",\n"
+           "\tkbs=^?, kcub1=\\EOD, kcuu1=\\EOA, kdch1=\\E[3~, kent=\\EOM, kf1=\\EOP,\n"
+           "\tkf63=\\E[1;4R, kmous=\\E[M, kich1=, kend@, cup=\\E[%i%p1%d;%p2%dHH,\n"
+           "\tAX, XT, Tc, U8#1, kUP5=\\E[1;5A, kDN5=\\E[1;5B, kxyz=\\E[99~, kLFT3@,\n"
+           "\tMs=\\E]52;%p1%s;%p2%s\\007, kEmpty=, kq=\\E[1;2q,\n";
+}
+
+const std::string legacyNumbers = "colors#8, cols#80";
+const std::string wideNumbers = "colors#0x1000000, cols#80";
+
+TEST(TermInfoEntry, ReadsEntriesCompiledHereInBothFormatsAsLibtinfoDoes) {
+    struct Compiled {
+        const char* name;
+        std::string numbers;
+        bool extended;
+        int magic;
+    };
+    const Compiled formats[] = {
+        {"16-bit numbers, extended", legacyNumbers, true, legacyMagic},
+        {"32-bit numbers, extended", wideNumbers, true, extendedMagic},
+        {"16-bit numbers, standard only", legacyNumbers, false, legacyMagic},
+        {"32-bit numbers, standard only", wideNumbers, false, extendedMagic},
+    };
+    for (const Compiled& format : formats) {
+        SCOPED_TRACE(format.name);
+        TemporaryDirectory directory;
+        ASSERT_TRUE(testing_support::compileEntry(
+            directory.path(), sampleSource("zs", format.numbers), format.extended));
+        const fs::path file = testing_support::entryPath(directory.path(), "zs");
+        const std::string bytes = testing_support::readBytes(file);
+        ASSERT_EQ(magicOf(bytes), format.magic);
+        const auto theirs = testing_support::fileKeys(file);
+        ASSERT_TRUE(theirs.has_value());
+        EXPECT_EQ(readerKeys(bytes), theirs);
+        EXPECT_EQ(std::count_if(theirs->begin(), theirs->end(),
+                                [](const auto& key) { return key.first == "kxyz"; }),
+                  format.extended ? 1 : 0);
+    }
+}
+
+// Where the sections of a compiled entry lie, as its header says.
+struct Layout {
+    std::size_t numberSize;
+    std::size_t names;    // the names, right after the header
+    std::size_t booleans; // the booleans, after the names
+    std::size_t numbers;  // the numbers, at an even offset
+    std::size_t offsets;  // the offsets of the strings
+    std::size_t table;    // the string table
+    std::size_t tableEnd; // its end, maybe odd
+    std::size_t extended; // the extended section's header, at an even offset
+    std::size_t extendedBooleans;
+    std::size_t extendedNumbers; // at an even offset
+    std::size_t extendedOffsets;
+    std::size_t extendedTable;
+    std::size_t extendedNames; // where the names begin in the extended table
+    std::size_t end;
+};
+
+int shortAt(const std::string& bytes, std::size_t at) {
+    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
+                                     (static_cast<unsigned char>(bytes[at + 1]) << 8U));
+}
+
+void setShort(std::string& bytes, std::size_t at, int value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+std::size_t even(std::size_t at) {
+    return at + (at & 1U);
+}
+
+Layout layoutOf(const std::string& bytes) {
+    Layout l{};
+    l.numberSize = magicOf(bytes) == extendedMagic ? 4 : 2;
+    l.names = 12;
+    l.booleans = l.names + static_cast<std::size_t>(shortAt(bytes, 2));
+    l.numbers = even(l.booleans + static_cast<std::size_t>(shortAt(bytes, 4)));
+    l.offsets = l.numbers + static_cast<std::size_t>(shortAt(bytes, 6)) * l.numberSize;
+    l.table = l.offsets + 2 * static_cast<std::size_t>(shortAt(bytes, 8));
+    l.tableEnd = l.table + static_cast<std::size_t>(shortAt(bytes, 10));
+    l.extended = even(l.tableEnd);
+    const auto count = [&](std::size_t i) {
+        return static_cast<std::size_t>(shortAt(bytes, l.extended + 2 * i));
+    };
+    l.extendedBooleans = l.extended + 10;
+    l.extendedNumbers = even(l.extendedBooleans + count(0));
+    l.extendedOffsets = l.extendedNumbers + count(1) * l.numberSize;
+    l.extendedTable = l.extendedOffsets + 2 * (2 * count(2) + count(0) + count(1));
+    l.end = l.extendedTable + count(4);
+    for (std::size_t i = 0; i < count(2); ++i) {
+        const int offset = shortAt(bytes, l.extendedOffsets + 2 * i);
+        if (offset >= 0) {
+            l.extendedNames += std::string_view(bytes.data() + l.extendedTable + offset).size() + 1;
+        }
+    }
+    return l;
+}
+
+KeyList without(KeyList keys, const std::string& name) {
+    std::erase_if(keys, [&](const auto& key) { return key.first == name; });
+    return keys;
+}
+
+KeyList standardOnly(const KeyList& keys) {
+    KeyList kept;
+    for (const auto& key : keys) {
+        bool isStandard = false;
+        for (std::size_t i = 0; strnames[i] != nullptr; ++i) {
+            isStandard = isStandard || key.first == strnames[i];
+        }
+        if (isStandard) {
+            kept.push_back(key);
+        }
+    }
+    return kept;
+}
+
+// A garbling of an entry, and what the reader must make of it: nothing,
+// what libtinfo reads from the same bytes, or a list of keys of its own.
+struct Garbled {
+    std::string name;
+    std::string bytes;
+    enum class Expect { noEntry, asLibtinfo, keys } expect;
+    KeyList keys{};
+};
+
+std::vector<Garbled> garblings(const std::string& entry, const KeyList& keys) {
+    const Layout l = layoutOf(entry);
+    using Expect = Garbled::Expect;
+    std::vector<Garbled> all;
+    const std::pair<const char*, std::size_t> boundaries[] = {
+        {"the header", l.names},
+        {"the names", l.booleans},
+        {"the booleans", l.numbers},
+        {"the numbers", l.offsets},
+        {"the string offsets", l.table},
+        {"the string table", l.tableEnd},
+        {"the padding", l.extended},
+        {"the extended header", l.extendedBooleans},
+        {"the extended booleans", l.extendedNumbers},
+        {"the extended numbers", l.extendedOffsets},
+        {"the extended offsets", l.extendedTable},
+        {"the extended strings", l.extendedTable + l.extendedNames},
+        {"the extended names", l.end},
+    };
+    for (const auto& [section, end] : boundaries) {
+        all.push_back({std::string("cut short before the end of ") + section,
+                       entry.substr(0, end - 1), Expect::asLibtinfo});
+        if (end < l.end) {
+            all.push_back({std::string("cut short after ") + section, entry.substr(0, end),
+                           Expect::asLibtinfo});
+        }
+    }
+    const auto changed = [&](std::size_t at, int value) {
+        std::string bytes = entry;
+        setShort(bytes, at, value);
+        return bytes;
+    };
+    all.push_back({"names larger than the file", changed(2, 0x7FFF), Expect::noEntry});
+    all.push_back({"more strings than the file holds", changed(8, 0x7FFF), Expect::noEntry});
+    all.push_back({"a string table larger than the file", changed(10, 0x7FFF), Expect::noEntry});
+    all.push_back({"a negative count", changed(4, -5), Expect::noEntry});
+    all.push_back({"an unknown magic", changed(0, 0433), Expect::noEntry});
+    all.push_back({"more extended strings than the file holds", changed(l.extended + 4, 0x7FFF),
+                   Expect::noEntry});
+    all.push_back({"an extended table larger than the file", changed(l.extended + 8, 0x7FFF),
+                   Expect::noEntry});
+    all.push_back({"a negative extended count", changed(l.extended + 2, -1), Expect::noEntry});
+    // kcuu1 is standard string 87.
+    const std::size_t kcuu1 = l.offsets + 2 * std::size_t{87};
+    const int tableSize = shortAt(entry, 10);
+    all.push_back(
+        {"an offset past the string table", changed(kcuu1, tableSize + 7), Expect::asLibtinfo});
+    all.push_back({"an offset at the end of the string table", changed(kcuu1, tableSize),
+                   Expect::keys, without(keys, "kcuu1")});
+    all.push_back({"a negative offset that is neither absent nor cancelled", changed(kcuu1, -3),
+                   Expect::keys, without(keys, "kcuu1")});
+    std::string unterminated = entry;
+    unterminated[l.tableEnd - 1] = 'x';
+    all.push_back({"the last string without its NUL", unterminated, Expect::asLibtinfo});
+    // libtinfo reads on past the table here, into what follows it.
+    std::string unnamed = entry;
+    unnamed[l.end - 1] = 'x';
+    all.push_back({"the last name without its NUL", unnamed, Expect::keys, without(keys, "kxyz")});
+    std::string nameless = changed(l.extended + 8, static_cast<int>(l.extendedNames));
+    nameless.resize(l.extendedTable + l.extendedNames);
+    all.push_back({"an extended section whose names are missing", nameless, Expect::keys,
+                   standardOnly(keys)});
+    std::string farNames = entry;
+    const std::size_t firstStringName =
+        l.extendedOffsets + 2 * (static_cast<std::size_t>(shortAt(entry, l.extended + 4)) +
+                                 static_cast<std::size_t>(shortAt(entry, l.extended)) +
+                                 static_cast<std::size_t>(shortAt(entry, l.extended + 2)));
+    for (std::size_t at = firstStringName; at < l.extendedTable; at += 2) {
+        setShort(farNames, at, 0x7000);
+    }
+    all.push_back({"names of extended strings past their table", farNames, Expect::asLibtinfo});
+    if (l.extended != l.tableEnd) {
+        std::string unpadded = entry;
+        unpadded.erase(l.tableEnd, 1);
+        all.push_back(
+            {"no padding after a string table of odd size", unpadded, Expect::asLibtinfo});
+    }
+    const std::size_t limit = magicOf(entry) == legacyMagic ? 4096 : 32768;
+    std::string largest = entry;
+    largest.resize(limit, '\0');
+    all.push_back({"as large as its format allows", largest, Expect::asLibtinfo});
+    std::string tooLarge = entry;
+    tooLarge.resize(limit + 1, '\0');
+    all.push_back({"a byte larger than its format allows", tooLarge, Expect::noEntry});
+    all.push_back({"nothing at all", "", Expect::noEntry});
+    all.push_back({"garbage", std::string(300, '\x9a'), Expect::noEntry});
+    return all;
+}
+
+TEST(TermInfoEntry, ReadsGarbledEntriesAsNoneOrTheirValidStrings) {
+    for (const auto& [format, numbers] :
+         {std::pair{"16-bit", legacyNumbers}, std::pair{"32-bit", wideNumbers}}) {
+        TemporaryDirectory compiled;
+        ASSERT_TRUE(testing_support::compileEntry(compiled.path(), sampleSource("zg", numbers)));
+        const std::string entry =
+            testing_support::readBytes(testing_support::entryPath(compiled.path(), "zg"));
+        const Layout l = layoutOf(entry);
+        ASSERT_EQ(l.end, entry.size());
+        ASSERT_EQ(l.tableEnd % 2, 1U) << "the string table is padded";
+        ASSERT_EQ((l.booleans + static_cast<std::size_t>(shortAt(entry, 4))) % 2, 1U)
+            << "the booleans are padded";
+        ASSERT_EQ(shortAt(entry, l.extended) % 2, 1) << "the extended booleans are padded";
+        const auto keys = readerKeys(entry);
+        ASSERT_TRUE(keys.has_value());
+        for (const Garbled& garbled : garblings(entry, *keys)) {
+            SCOPED_TRACE(std::string(format) + " numbers, " + garbled.name);
+            const auto read = readerKeys(garbled.bytes);
+            switch (garbled.expect) {
+            case Garbled::Expect::noEntry:
+                EXPECT_EQ(read, std::nullopt);
+                break;
+            case Garbled::Expect::keys:
+                EXPECT_EQ(read, garbled.keys);
+                break;
+            case Garbled::Expect::asLibtinfo: {
+                TemporaryDirectory directory;
+                const fs::path file = directory.path() / "zg";
+                testing_support::writeBytes(file, garbled.bytes);
+                EXPECT_EQ(read, testing_support::fileKeys(file));
+                break;
+            }
+            }
+        }
+    }
+}
+
+// What the game's search finds for `term`: the path of its file, or empty.
+std::string gameFinds(const std::string& term, const fs::path& terminfo, const fs::path& home) {
+    return std::string(
+        console::platform::posix::findEntry(term.c_str(), terminfo.c_str(), home.c_str(), nullptr)
+            .path);
+}
+
+// Files in the place of an entry that are no entry: the search passes over
+// each, as ncurses does over a file that it cannot read, and finds the next.
+TEST(EntryFiles, ThatAreNoEntryArePassedOverWithoutWaiting) {
+    TemporaryDirectory root;
+    const fs::path home = root.path() / "home";
+    const fs::path found = testing_support::entryPath(home / ".terminfo", "zf");
+    ASSERT_TRUE(testing_support::compileEntry(home / ".terminfo", sampleSource("zf", wideNumbers)));
+    const std::string entry = testing_support::readBytes(found);
+    const auto writeEntry = [&](const std::string& bytes) {
+        return [bytes](const fs::path& at) { testing_support::writeBytes(at, bytes); };
+    };
+    const std::pair<const char*, std::function<void(const fs::path&)>> files[] = {
+        {"a FIFO with no writer", [](const fs::path& at) { ::mkfifo(at.c_str(), 0644); }},
+        {"a directory", [](const fs::path& at) { fs::create_directory(at); }},
+        {"a link to itself", [](const fs::path& at) { fs::create_symlink(at, at); }},
+        {"a loop of two links",
+         [](const fs::path& at) {
+             fs::create_symlink(at.string() + "-other", at);
+             fs::create_symlink(at, at.string() + "-other");
+         }},
+        {"a link to a device that reads as zeros",
+         [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+        {"a link to the null device",
+         [](const fs::path& at) { fs::create_symlink("/dev/null", at); }},
+        {"an empty file", writeEntry("")},
+        {"a file cut short", writeEntry(entry.substr(0, entry.size() / 2))},
+        {"a file of 32,769 bytes", writeEntry(entry + std::string(32769 - entry.size(), '\0'))},
+        {"garbage", writeEntry(std::string(2000, 'g'))},
+    };
+    for (const auto& [name, make] : files) {
+        SCOPED_TRACE(name);
+        const fs::path terminfo = root.path() / testing_support::nameOf(name);
+        fs::create_directories(terminfo / "z");
+        make(testing_support::entryPath(terminfo, "zf"));
+        // An open that waited would never end: the alarm ends the test.
+        ::alarm(10);
+        EXPECT_EQ(gameFinds("zf", terminfo, home), found.string());
+        ::alarm(0);
+    }
+}
+
+TEST(EntryFiles, AnUnreadableOneIsPassedOver) {
+    TemporaryDirectory root;
+    fs::permissions(root.path(), fs::perms::all, fs::perm_options::add);
+    const fs::path home = root.path() / "home";
+    const fs::path unreadable = root.path() / "unreadable";
+    ASSERT_TRUE(testing_support::compileEntry(home / ".terminfo", sampleSource("zu", wideNumbers)));
+    ASSERT_TRUE(testing_support::compileEntry(unreadable, sampleSource("zu", wideNumbers)));
+    fs::permissions(testing_support::entryPath(unreadable, "zu"), fs::perms::none);
+    // Run by no one in particular, for whom the mode counts even where the
+    // tests run as root.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(2);
+        }
+        ::_exit(gameFinds("zu", unreadable, home) ==
+                        testing_support::entryPath(home / ".terminfo", "zu").string()
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+} // namespace
