@@ -458,7 +458,7 @@ TEST(MouseReports, APrefixWaitsForItsReportUntilAPause) {
         {"with Alt before it, the ESC too", "\x1b\x1b[M\x01", false, taken(4)},
     };
     for (const DecideCase& c : cases) {
-        const console::Decision decision = console::decide(c.bytes, c.final, stTable());
+        const console::Decision decision = console::decide(c.bytes, c.paused, stTable());
         EXPECT_EQ(decision.kind, c.decision.kind) << c.name;
         EXPECT_EQ(decision.key, c.decision.key) << c.name;
         EXPECT_EQ(decision.length, c.decision.length) << c.name;

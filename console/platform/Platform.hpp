@@ -41,7 +41,7 @@ class TerminalModes {
 // gives the modes back in its handler and ends the process by its signal. A
 // write to a closed pipe is an error, not a death. With `terminal` false no
 // modes are at stake, and only the break is recorded. Then unblocks every
-// signal that the game honours, which a parent may have left blocked. A stop
+// signal, which a parent may have left blocked, but SIGPIPE. A stop
 // and a going on are honoured by the platform itself, in each of its waits:
 // the modes are given back for the stop and taken again after.
 void installSignalHandlers(bool terminal);

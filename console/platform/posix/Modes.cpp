@@ -49,12 +49,17 @@ bool inForeground() {
     return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
 }
 
-// A read of no bytes tells, without taking any, whether `fd` can be read at
-// all; where a system does not look, it gives 0 and the first real read tells.
-bool canBeRead(int fd) {
+// False when `fd`, a descriptor of the kind in `mode`, can never be read: it
+// is open for writing only, or, not being a file, a pipe, a socket or a
+// device, it has no read (an epoll descriptor, a directory opened for its
+// path alone), which a read of no bytes tells without taking any.
+bool canBeRead(int fd, mode_t mode) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) {
         return false;
+    }
+    if (S_ISREG(mode) || S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode)) {
+        return true;
     }
     char none = 0;
     return ::read(fd, &none, 0) == 0 || errno == EINTR || errno == EAGAIN;
@@ -70,9 +75,7 @@ posix::Input posix::input() {
         }
         const bool terminal =
             S_ISCHR(status.st_mode) && ::tcgetattr(STDIN_FILENO, &foundModes) == 0;
-        // A terminal is not read here: from the background that would stop the game.
-        if (terminal ? (::fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE) == O_WRONLY
-                     : !canBeRead(STDIN_FILENO)) {
+        if (!canBeRead(STDIN_FILENO, status.st_mode)) {
             return Input::unreadable;
         }
         if (terminal) {

@@ -31,11 +31,11 @@ Readiness awaitReadiness(int fd, Direction direction, int wake, int timeoutMs) {
     timeval limit{timeoutMs / 1000, static_cast<suseconds_t>(timeoutMs % 1000) * 1000};
     const int highest = (fits(fd) && fd > wake ? fd : wake) + 1;
     Readiness readiness;
-    readiness.result = ::select(highest, &readable, &writable, nullptr,
-                                timeoutMs < 0 ? nullptr : &limit);
+    readiness.result =
+        ::select(highest, &readable, &writable, nullptr, timeoutMs < 0 ? nullptr : &limit);
     if (readiness.result > 0) {
-        readiness.descriptor = fits(fd) && FD_ISSET(fd, direction == Direction::read ? &readable
-                                                                                       : &writable);
+        readiness.descriptor =
+            fits(fd) && FD_ISSET(fd, direction == Direction::read ? &readable : &writable);
         readiness.wake = fits(wake) && FD_ISSET(wake, &readable);
     }
     return readiness;

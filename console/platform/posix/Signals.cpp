@@ -20,8 +20,12 @@ volatile std::sig_atomic_t endingSignal = 0;
 
 // The handlers write a byte here, so that a wait that began just before a
 // signal came still wakes up for it: [0] is read, [1] written. Opened for
-// the first wait; a game that never waits (its input a file) needs none.
+// the first wait; a game that never waits (its input a file) needs none. A
+// byte is written only while none waits to be read, so that the pipe never
+// fills and neither end needs to be non-blocking; the game starts no other
+// program, so neither needs closing on exec.
 volatile std::sig_atomic_t wakePipe[2] = {-1, -1};
+volatile std::sig_atomic_t wakePending = 0;
 bool wakePipeTried = false;
 
 extern "C" void record(int signal) {
@@ -39,8 +43,11 @@ extern "C" void record(int signal) {
     default:
         endingSignal = signal;
     }
-    const char byte = 0;
-    [[maybe_unused]] const auto written = ::write(wakePipe[1], &byte, 1);
+    if (wakePending == 0) {
+        wakePending = 1;
+        const char byte = 0;
+        [[maybe_unused]] const auto written = ::write(wakePipe[1], &byte, 1);
+    }
     errno = savedErrno;
 }
 
@@ -130,48 +137,26 @@ int aboveStandard(int fd) {
     return moved;
 }
 
-// Non-blocking, so that a handler never waits on a full pipe, and closed on
-// exec.
-int wakeEnd(int fd) {
-    const int moved = aboveStandard(fd);
-    if (moved >= 0) {
-        ::fcntl(moved, F_SETFD, FD_CLOEXEC);
-        ::fcntl(moved, F_SETFL, ::fcntl(moved, F_GETFL) | O_NONBLOCK);
-    }
-    return moved;
-}
-
 void openWakePipe() {
     int fds[2];
     if (::pipe(fds) != 0) {
         return;
     }
-    wakePipe[0] = wakeEnd(fds[0]);
-    wakePipe[1] = wakeEnd(fds[1]);
+    wakePipe[0] = aboveStandard(fds[0]);
+    wakePipe[1] = aboveStandard(fds[1]);
 }
 
 // A parent may leave signals blocked (the mask outlives exec, as from a
 // thread of a Python program): a blocked signal would never arrive, and a
 // blocked break would be swallowed with the Ctrl-C. Unlike an ignored signal,
-// that asks nothing of the game: it unblocks every signal that it honours.
-void unblockHonoured() {
-    sigset_t honoured;
-    sigemptyset(&honoured);
-    for (const int signal : {SIGINT, SIGTSTP, SIGCONT, SIGXFSZ}) {
-        sigaddset(&honoured, signal);
-    }
-    for (const int signal : endingSignals) {
-        sigaddset(&honoured, signal);
-    }
-    for (const int signal : faults) {
-        sigaddset(&honoured, signal);
-    }
-#if defined(SIGRTMIN) && defined(SIGRTMAX)
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-        sigaddset(&honoured, signal);
-    }
-#endif
-    ::sigprocmask(SIG_UNBLOCK, &honoured, nullptr);
+// that asks nothing of the game, which sets a mask of its own: every signal
+// unblocked but SIGPIPE, so that a write to a closed pipe is an error
+// (EPIPE), not a death.
+void setOwnMask() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGPIPE);
+    ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
 }
 
 } // namespace
@@ -183,10 +168,6 @@ void installSignalHandlers(bool terminal) {
     // the system tells of its sender), and one sent from elsewhere ends the
     // run as the other signals do.
     handle(SIGXFSZ, record);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, nullptr);
     if (terminal) {
         for (const int signal : endingSignals) {
             handle(signal, record);
@@ -206,7 +187,7 @@ void installSignalHandlers(bool terminal) {
         }
     }
     // Only now: a signal already pending finds its handler.
-    unblockHonoured();
+    setOwnMask();
 }
 
 Event takeEvent() {
@@ -235,9 +216,11 @@ int wakeDescriptor() {
 }
 
 void drainWakes() {
-    char bytes[64];
-    while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
-    }
+    // A signal that comes from here on writes a byte anew; one that came
+    // before is in the pipe, which holds at most two.
+    wakePending = 0;
+    char bytes[8];
+    [[maybe_unused]] const auto got = ::read(wakePipe[0], bytes, sizeof bytes);
 }
 
 bool honourJobControl() {
