@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The error locations that the README, the manual page and the Windows
-// player's README name are a promise: each is the one the program reports,
-// and each file code is its file's.
+// The error locations that the documents name are a promise: each is the one
+// the program reports, and each file code of docs/development.md's table is
+// its file's.
 
 #include "console/RunError.hpp"
 #include "support/PipedRun.hpp"
@@ -33,11 +33,11 @@ std::set<std::string> locationsIn(const std::string& text) {
     return found;
 }
 
-TEST(ErrorLocations, TheReadmesFileCodesAreThoseOfTheirFiles) {
+TEST(ErrorLocations, TheDocumentedFileCodesAreThoseOfTheirFiles) {
     const std::regex row(R"(\| ([0-9A-F]{4}) \| ([a-z]+/[A-Za-z]+\.cpp) \|)");
-    const std::string readme = sourceFile("README.md");
+    const std::string table = sourceFile("docs/development.md");
     int rows = 0;
-    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), row);
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), row);
          it != std::sregex_iterator(); ++it, ++rows) {
         EXPECT_EQ(std::stoi((*it)[1].str(), nullptr, 16), console::fileCode((*it)[2].str()))
             << (*it)[2].str();
@@ -51,9 +51,16 @@ TEST(ErrorLocations, EachOneTheDocumentsNameIsWhereTheProgramReportsIt) {
     const std::map<std::string, std::pair<std::string, std::string>> runs = {
         {"57B6:001E", {"0\n", "Runtime error 201 at 57B6:001E.\r\n"}},
     };
-    for (const char* document : {"README.md", "man/zantil.6", "windows/README.txt"}) {
+    // The documents that explain the report, each with its example, and
+    // those that may name a location too.
+    const std::pair<const char*, bool> documents[] = {{"docs/development.md", true},
+                                                      {"man/zantil.6", true},
+                                                      {"windows/README.txt", true},
+                                                      {"README.md", false},
+                                                      {"docs/terminal.md", false}};
+    for (const auto& [document, explainsReport] : documents) {
         const std::set<std::string> named = locationsIn(sourceFile(document));
-        EXPECT_FALSE(named.empty()) << document << " names no location";
+        EXPECT_TRUE(!explainsReport || !named.empty()) << document << " names no location";
         for (const std::string& location : named) {
             SCOPED_TRACE(std::string(document) + " names " + location);
             const auto run = runs.find(location);
