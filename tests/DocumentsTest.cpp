@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The error locations that the documents name are a promise: each is the one
-// the program reports, and each file code of docs/development.md's table is
-// its file's.
+// What the documents tell of the program's own texts is a promise: each error
+// location that they name is the one the program reports, each file code of
+// docs/development.md's table is its file's, and the verdicts of the players'
+// texts are the game's.
 
 #include "console/RunError.hpp"
+#include "support/Dialogue.hpp"
 #include "support/PipedRun.hpp"
 
 #include <fstream>
@@ -12,10 +14,12 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
 using testing_support::runPiped;
+using testing_support::verdictFor;
 
 std::string sourceFile(const std::string& name) {
     std::ifstream file(std::string(ZANTIL_SOURCE_DIR) + "/" + name, std::ios::binary);
@@ -70,6 +74,27 @@ TEST(ErrorLocations, EachOneTheDocumentsNameIsWhereTheProgramReportsIt) {
             EXPECT_TRUE(out.size() >= report.size() &&
                         out.compare(out.size() - report.size(), report.size(), report) == 0)
                 << out;
+        }
+    }
+}
+
+// `text` with each `from` in it replaced by `to`.
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The players' texts list the seven verdicts as the game writes them: the
+// manual page with the escapes that keep groff's output plain ASCII.
+TEST(Documents, TheVerdictsOfThePlayersTextsAreTheGames) {
+    for (const char* document : {"man/zantil.6", "windows/README.txt"}) {
+        const std::string text = replaced(replaced(sourceFile(document), "\\-", "-"), "\\(ga", "`");
+        for (int hits = 0; hits <= 6; ++hits) {
+            EXPECT_NE(text.find(verdictFor(hits) + "\n"), std::string::npos)
+                << document << " lacks the verdict for " << hits << ": " << verdictFor(hits);
         }
     }
 }
