@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The fault matrix of the README: each row run against the built program.
+// The fault matrix of docs/terminal.md: each row run against the built program.
 
 #include "support/Dialogue.hpp"
 #include "support/PipedRun.hpp"

@@ -36,7 +36,7 @@ TEST(ErrorLocation, IsTheSameWhereverTheTreeIsBuiltAndDiffersBetweenSites) {
     EXPECT_EQ(codes.size(), 5U) << "each file with check sites needs a code of its own";
 }
 
-TEST(ErrorLocation, FileCodesMatchTheTableInTheReadme) {
+TEST(ErrorLocation, FileCodesMatchTheDocumentedTable) {
     EXPECT_EQ(console::fileCode("game/Game.cpp"), 0x57B6);
     EXPECT_EQ(console::fileCode("game/Draw.cpp"), 0xF750);
     EXPECT_EQ(console::fileCode("game/Score.cpp"), 0xBFF0);

@@ -18,7 +18,8 @@ std::vector<std::string> splitLines(std::string_view text);
 // one blank apart, nothing else.
 std::optional<std::array<int, 6>> numberLine(std::string_view line);
 
-// The verdict line for `hits` matches, as the README's table gives it.
+// The verdict line for `hits` matches, as the game writes it and the manual
+// page lists it.
 std::string verdictFor(int hits);
 
 // The verdict that the ticket and the draw call for, with every ticket entry

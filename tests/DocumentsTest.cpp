@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The error locations that the README, the manual page and the Windows
-// player's README name are a promise: each is the one the program reports,
-// and each file code is its file's.
+// What the documents tell of the program's own texts is a promise: each error
+// location that they name is the one the program reports, each file code of
+// docs/development.md's table is its file's, and the verdicts of the players'
+// texts are the game's.
 
 #include "console/RunError.hpp"
+#include "support/Dialogue.hpp"
 #include "support/PipedRun.hpp"
 
 #include <fstream>
@@ -12,10 +14,12 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
 using testing_support::runPiped;
+using testing_support::verdictFor;
 
 std::string sourceFile(const std::string& name) {
     std::ifstream file(std::string(ZANTIL_SOURCE_DIR) + "/" + name, std::ios::binary);
@@ -33,11 +37,11 @@ std::set<std::string> locationsIn(const std::string& text) {
     return found;
 }
 
-TEST(ErrorLocations, TheReadmesFileCodesAreThoseOfTheirFiles) {
+TEST(ErrorLocations, TheDocumentedFileCodesAreThoseOfTheirFiles) {
     const std::regex row(R"(\| ([0-9A-F]{4}) \| ([a-z]+/[A-Za-z]+\.cpp) \|)");
-    const std::string readme = sourceFile("README.md");
+    const std::string table = sourceFile("docs/development.md");
     int rows = 0;
-    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), row);
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), row);
          it != std::sregex_iterator(); ++it, ++rows) {
         EXPECT_EQ(std::stoi((*it)[1].str(), nullptr, 16), console::fileCode((*it)[2].str()))
             << (*it)[2].str();
@@ -51,9 +55,16 @@ TEST(ErrorLocations, EachOneTheDocumentsNameIsWhereTheProgramReportsIt) {
     const std::map<std::string, std::pair<std::string, std::string>> runs = {
         {"57B6:001E", {"0\n", "Runtime error 201 at 57B6:001E.\r\n"}},
     };
-    for (const char* document : {"README.md", "man/zantil.6", "windows/README.txt"}) {
+    // The documents that explain the report, each with its example, and
+    // those that may name a location too.
+    const std::pair<const char*, bool> documents[] = {{"docs/development.md", true},
+                                                      {"man/zantil.6", true},
+                                                      {"windows/README.txt", true},
+                                                      {"README.md", false},
+                                                      {"docs/terminal.md", false}};
+    for (const auto& [document, explainsReport] : documents) {
         const std::set<std::string> named = locationsIn(sourceFile(document));
-        EXPECT_FALSE(named.empty()) << document << " names no location";
+        EXPECT_TRUE(!explainsReport || !named.empty()) << document << " names no location";
         for (const std::string& location : named) {
             SCOPED_TRACE(std::string(document) + " names " + location);
             const auto run = runs.find(location);
@@ -63,6 +74,27 @@ TEST(ErrorLocations, EachOneTheDocumentsNameIsWhereTheProgramReportsIt) {
             EXPECT_TRUE(out.size() >= report.size() &&
                         out.compare(out.size() - report.size(), report.size(), report) == 0)
                 << out;
+        }
+    }
+}
+
+// `text` with each `from` in it replaced by `to`.
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The players' texts list the seven verdicts as the game writes them: the
+// manual page with the escapes that keep groff's output plain ASCII.
+TEST(Documents, TheVerdictsOfThePlayersTextsAreTheGames) {
+    for (const char* document : {"man/zantil.6", "windows/README.txt"}) {
+        const std::string text = replaced(replaced(sourceFile(document), "\\-", "-"), "\\(ga", "`");
+        for (int hits = 0; hits <= 6; ++hits) {
+            EXPECT_NE(text.find(verdictFor(hits) + "\n"), std::string::npos)
+                << document << " lacks the verdict for " << hits << ": " << verdictFor(hits);
         }
     }
 }
