@@ -79,12 +79,13 @@ TEST(ErrorLocations, EachOneTheDocumentsNameIsWhereTheProgramReportsIt) {
 }
 
 // `text` with each `from` in it replaced by `to`.
-std::string replaced(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
+    std::string result;
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from)) {
+        result.append(text.substr(0, at)).append(to);
+        text.remove_prefix(at + from.size());
     }
-    return text;
+    return result.append(text);
 }
 
 // The players' texts list the seven verdicts as the game writes them: the
