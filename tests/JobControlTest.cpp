@@ -85,6 +85,15 @@ void stopJob(TerminalRun& run, const Game& game, int sig) {
     ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
 }
 
+// Stops the game by SIGTSTP and goes on with it in the background (bg),
+// waiting for the shell to be back at its prompt after each.
+void continueInBackground(TerminalRun& run, const Game& game) {
+    ASSERT_NO_FATAL_FAILURE(stopJob(run, game, SIGTSTP));
+    const std::size_t from = run.output().size();
+    run.type("bg\n");
+    ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
+}
+
 // Once the game is in the foreground again, with `from` where its output
 // begins: it reads keys one by one and echoes them once. `typed` is what was
 // typed of the ticket before.
@@ -143,10 +152,7 @@ TEST(JobControl, GoingOnInTheBackgroundLeavesTheTerminalToTheShell) {
         TerminalRun run({.shell = shell.command});
         const Game game = startGame(run);
         ASSERT_GT(game.pid, 0) << run.output();
-        ASSERT_NO_FATAL_FAILURE(stopJob(run, game, SIGTSTP));
-        const std::size_t from = run.output().size();
-        run.type("bg\n");
-        ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
+        ASSERT_NO_FATAL_FAILURE(continueInBackground(run, game));
         // Taking the modes from the background would stop the game by SIGTTOU.
         ASSERT_TRUE(run.waitAsleep(game.pid)) << "the game must go on, not stop again";
         EXPECT_FALSE(sameModes(run.modes(), game.modes)) << "the modes are the shell's";
@@ -160,13 +166,10 @@ TEST(JobControl, InTheBackgroundTheShellsKeysAreNotRead) {
         TerminalRun run({.shell = shell.command});
         const Game game = startGame(run);
         ASSERT_GT(game.pid, 0) << run.output();
-        ASSERT_NO_FATAL_FAILURE(stopJob(run, game, SIGTSTP));
-        std::size_t from = run.output().size();
-        run.type("bg\n");
-        ASSERT_TRUE(shellPrompts(run, from)) << run.output().substr(from);
+        ASSERT_NO_FATAL_FAILURE(continueInBackground(run, game));
         // The second line waits in the terminal's queue while the first runs:
         // a read of it from the background would stop the game (SIGTTIN).
-        from = run.output().size();
+        const std::size_t from = run.output().size();
         run.type("sleep 1\ntrue\n");
         ASSERT_TRUE(run.waitUntil(
             [from](const std::string& out) {
@@ -175,7 +178,7 @@ TEST(JobControl, InTheBackgroundTheShellsKeysAreNotRead) {
             },
             5s))
             << run.output().substr(from);
-        EXPECT_NE(procStatField(game.pid, 3), "T") << "the game must run on in the background";
+        EXPECT_FALSE(stopped(game.pid)) << "the game must run on in the background";
         EXPECT_EQ(run.output().find("Stopped", from), std::string::npos)
             << run.output().substr(from);
         expectPlaysOn(run, game);
