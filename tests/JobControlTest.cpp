@@ -225,16 +225,29 @@ TEST(JobControl, AStopIsHonouredWhileTheOutputIsStalled) {
     }
 }
 
+// A shell that passes no SIGHUP on (`trap : HUP`): the game sees for itself
+// that its terminal has gone, in the foreground and in the background.
 TEST(JobControl, ClosingTheTerminalOfAJobOfBashIsAHangUp) {
-    for (const bool inTheWait : {false, true}) {
-        SCOPED_TRACE(inTheWait ? "in the final wait" : "during entry");
+    struct Case {
+        const char* name;
+        const char* job; // how the script starts the game and waits for it
+        bool inTheWait;
+    };
+    const Case cases[] = {
+        {"during entry", R"("$ZANTIL"; status=$?)", false},
+        {"in the final wait", R"("$ZANTIL"; status=$?)", true},
+        // The first wait is cut short by the trap itself.
+        {"in the background", R"("$ZANTIL" & pid=$!; wait $pid; wait $pid; status=$?)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         char statusPath[] = "/tmp/zantil-status-XXXXXX";
         ::close(::mkstemp(statusPath));
         const std::string script =
-            std::string(R"(trap : HUP; set -m; "$ZANTIL"; echo $? > )") + statusPath;
+            std::string("trap : HUP; set -m; ") + c.job + "; echo $status > " + statusPath;
         TerminalRun run({.shell = {"/bin/bash", "--norc", "--noprofile", "-c", script}});
-        ASSERT_TRUE(run.waitFor(prompt));
-        if (inTheWait) {
+        ASSERT_TRUE(run.waitFor("Input 6 numbers"));
+        if (c.inTheWait) {
             run.type("1 2 3 4 5 6\r");
             ASSERT_TRUE(run.waitUntil(hasVerdict));
         }
@@ -251,6 +264,26 @@ TEST(JobControl, ClosingTheTerminalOfAJobOfBashIsAHangUp) {
         ::unlink(statusPath);
         EXPECT_EQ(status, std::to_string(128 + SIGHUP)) << "killed by SIGHUP within a second";
     }
+}
+
+// An interactive shell passes the hang-up on to its jobs, also to one in the
+// background.
+TEST(JobControl, ClosingTheTerminalEndsAJobInTheBackground) {
+    TerminalRun run({.shell = shells[0].command});
+    ASSERT_TRUE(run.waitFor("$ "));
+    run.type("\"$ZANTIL\" &\n");
+    ASSERT_TRUE(run.waitFor("Input 6 numbers"));
+    const pid_t game = run.childProgram();
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(run.waitAsleep(game));
+    run.hangUp();
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        std::this_thread::sleep_for(10ms);
+        const std::string state = procStatField(game, 3);
+        gone = state.empty() || state == "Z";
+    }
+    EXPECT_TRUE(gone) << "the game must end within a second";
 }
 
 // The game as a job in every state, as a table: how it is started, what is

@@ -97,6 +97,8 @@ constexpr int endingSignals[] = {
 #endif
 #ifdef SIGEMT
     SIGEMT,
+#elif defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || defined(__APPLE__)
+#error "SIGEMT ends the process here, and must be caught (posix/Extensions.hpp)"
 #endif
 #ifdef SIGLOST
     SIGLOST,
