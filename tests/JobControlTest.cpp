@@ -8,6 +8,7 @@
 #include "support/TerminalRun.hpp"
 #include "support/TestNames.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -320,28 +321,38 @@ struct Cell {
     int status = 0;
 };
 
+// The first line of `stty -g` in `out` from `from` on, or an empty text.
+std::string modesLineIn(const std::string& out, std::size_t from) {
+    constexpr std::string_view digits = "0123456789abcdef:";
+    for (auto begin = out.find_first_of(digits, from); begin != std::string::npos;
+         begin = out.find_first_of(digits, begin + 1)) {
+        const auto end = std::min(out.find_first_not_of(digits, begin), out.size());
+        const std::string line = out.substr(begin, end - begin);
+        if (std::count(line.begin(), line.end(), ':') > 10) {
+            return line;
+        }
+        begin = end;
+    }
+    return {};
+}
+
 // The modes as the shell gives them to a command, as `stty -g` tells them.
 std::string modesAtThePrompt(TerminalRun& run) {
     const std::size_t from = run.output().size();
     run.type("stty -g\n");
     EXPECT_TRUE(run.waitUntil([from](const std::string& out) {
-        const auto line = out.find(':', from);
-        return line != std::string::npos && out.find("$ ", line) != std::string::npos;
+        return !modesLineIn(out, from).empty() &&
+               out.find("$ ", out.rfind(':')) != std::string::npos;
     })) << run.output().substr(from);
-    const std::string after = run.output().substr(from);
-    const auto colon = after.find(':');
-    if (colon == std::string::npos) {
-        return {};
-    }
-    const auto begin = after.find_last_not_of("0123456789abcdef", colon) + 1;
-    const auto end = after.find_first_not_of("0123456789abcdef:", colon);
-    return after.substr(begin, end - begin);
+    return modesLineIn(run.output(), from);
 }
 
+// After the game in the foreground, `stty -g` tells the modes it left, before
+// a shell's line editor puts its own in place; `s` keeps the game's status.
 const char* const startCommands[] = {
-    "\"$ZANTIL\"\n",
+    "\"$ZANTIL\"; s=$?; stty -g\n",
     "\"$ZANTIL\" &\n",
-    "setsid -w \"$ZANTIL\"\n",
+    "setsid -w \"$ZANTIL\"; s=$?; stty -g\n",
 };
 
 bool hasGameModes(const termios& modes) {
@@ -421,7 +432,7 @@ void doStep(JobState& job, const Step& step) {
         EXPECT_FALSE(stopped(job.pid)) << "the game must run on in the background";
         break;
     case Act::fg:
-        run.type("fg\n");
+        run.type("fg; s=$?; stty -g\n");
         ASSERT_NO_FATAL_FAILURE(expectReading(job));
         break;
     case Act::stty:
@@ -488,11 +499,15 @@ void expectEnd(JobState& job, const Cell& cell) {
         }
         // The key stays queued: the shell reads it as an empty line.
         run.type("\n");
+        ASSERT_TRUE(run.waitUntil([from](const std::string& out) {
+            return !modesLineIn(out, from).empty();
+        })) << run.output().substr(from);
+        EXPECT_EQ(modesLineIn(run.output(), from), job.user) << "the modes the game left";
         ASSERT_TRUE(shellPrompts(run, from)) << "the game ends on the key";
-        run.type("echo status=$?\n");
+        run.type("echo status=$s\n");
     } else if (!endedInTheBackground) {
         ASSERT_TRUE(shellPrompts(run, from));
-        run.type("echo status=$?\n");
+        run.type("echo status=$s\n");
     }
     EXPECT_TRUE(run.waitFor("status=" + std::to_string(cell.status) + "\r\n"))
         << run.output().substr(from);
