@@ -293,7 +293,7 @@ TEST(JobControl, ClosingTheTerminalEndsAJobInTheBackground) {
 // and at the end, the game's modes whenever it reads in the foreground, that
 // no read or change of modes from the background stopped it, and the
 // status that the shell reports.
-enum class Start { foreground, background, ownSession };
+enum class Start { foreground, background, ownSession, backgroundLate };
 
 enum class Act {
     stop,     // a stop by `signal`, sent with kill; the shell prompts again
@@ -319,6 +319,9 @@ struct Cell {
     std::vector<Step> steps;
     // The status the shell gives: 0 when the game plays on to its end.
     int status = 0;
+    // SIGTTOU ignored by the shell, and so by the game, which could then
+    // change the modes and empty the queue of the terminal from the background.
+    bool ttouIgnored = false;
 };
 
 // The first line of `stty -g` in `out` from `from` on, or an empty text.
@@ -353,6 +356,8 @@ const char* const startCommands[] = {
     "\"$ZANTIL\"; s=$?; stty -g\n",
     "\"$ZANTIL\" &\n",
     "setsid -w \"$ZANTIL\"; s=$?; stty -g\n",
+    // Once the shell's line editor has its modes.
+    "(sleep 0.3; exec \"$ZANTIL\") &\n",
 };
 
 bool hasGameModes(const termios& modes) {
@@ -387,8 +392,13 @@ void expectReading(JobState& job) {
     EXPECT_FALSE(stopped(job.pid));
 }
 
-void startJob(JobState& job, Start start) {
+void startJob(JobState& job, Start start, bool ttouIgnored) {
     ASSERT_TRUE(job.run.waitFor("$ "));
+    if (ttouIgnored) {
+        const std::size_t from = job.run.output().size();
+        job.run.type("trap '' TTOU\n");
+        ASSERT_TRUE(shellPrompts(job.run, from));
+    }
     job.user = modesAtThePrompt(job.run);
     ASSERT_FALSE(job.user.empty());
     const std::size_t from = job.run.output().size();
@@ -401,7 +411,7 @@ void startJob(JobState& job, Start start) {
         job.pid = job.run.childProgram();
     }
     ASSERT_GT(job.pid, 0);
-    if (start == Start::background) {
+    if (start == Start::background || start == Start::backgroundLate) {
         ASSERT_TRUE(shellPrompts(job.run, from));
         ASSERT_TRUE(job.run.waitAsleep(job.pid));
         EXPECT_FALSE(stopped(job.pid)) << "the game must wait in the background";
@@ -478,6 +488,8 @@ void doStep(JobState& job, const Step& step) {
         // The shell waits for the job, which stays in the background.
         // (dash left in the game's modes echoes nothing of it).
         run.type("wait %1; echo status=$?\n");
+        // And a line typed ahead, which the game must leave to the shell.
+        run.type("echo kept=$((1 + 1))\n");
         ASSERT_TRUE(run.waitUntil([&](const std::string&) { return run.queuedInput() == 0; }));
         ASSERT_TRUE(run.waitAsleep());
         ASSERT_TRUE(run.waitAsleep(job.pid));
@@ -511,6 +523,9 @@ void expectEnd(JobState& job, const Cell& cell) {
     }
     EXPECT_TRUE(run.waitFor("status=" + std::to_string(cell.status) + "\r\n"))
         << run.output().substr(from);
+    if (endedInTheBackground) {
+        EXPECT_TRUE(run.waitFor("kept=2")) << "the shell's typing must stay: " << run.output();
+    }
     ASSERT_TRUE(shellPrompts(run, from));
     EXPECT_EQ(modesAtThePrompt(run), job.user) << "the user's modes at the end";
     if (!job.jobStops) {
@@ -527,7 +542,7 @@ TEST_P(JobStates, KeepTheTerminalRight) {
     const auto& [cell, shell] = GetParam();
     TerminalRun run({.shell = shell.command});
     JobState job{run};
-    ASSERT_NO_FATAL_FAILURE(startJob(job, cell.start));
+    ASSERT_NO_FATAL_FAILURE(startJob(job, cell.start, cell.ttouIgnored));
     for (const Step& step : cell.steps) {
         ASSERT_NO_FATAL_FAILURE(doStep(job, step));
     }
@@ -536,6 +551,7 @@ TEST_P(JobStates, KeepTheTerminalRight) {
 
 const Cell cells[] = {
     {"started with & then fg", Start::background, {{Act::fg}}},
+    {"started with & while the shell reads then fg", Start::backgroundLate, {{Act::fg}}},
     {"started with & left in the background then fg",
      Start::background,
      {{Act::shell}, {Act::shell}, {Act::fg}}},
@@ -562,6 +578,16 @@ const Cell cells[] = {
      Start::foreground,
      {{Act::stop, SIGTSTP}, {Act::bg}, {Act::endSignal, SIGINT}},
      255},
+    {"TSTP bg then INT with TTOU ignored",
+     Start::foreground,
+     {{Act::stop, SIGTSTP}, {Act::bg}, {Act::endSignal, SIGINT}},
+     255,
+     true},
+    {"STOP bg then TERM with TTOU ignored",
+     Start::foreground,
+     {{Act::stop, SIGSTOP}, {Act::bg}, {Act::endSignal, SIGTERM}},
+     128 + SIGTERM,
+     true},
     {"TSTP bg then fg",
      Start::foreground,
      {{Act::stop, SIGTSTP}, {Act::bg}, {Act::shell}, {Act::fg}}},
