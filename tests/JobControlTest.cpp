@@ -488,11 +488,12 @@ void doStep(JobState& job, const Step& step) {
         // The shell waits for the job, which stays in the background.
         // (dash left in the game's modes echoes nothing of it).
         run.type("wait %1; echo status=$?\n");
-        // And a line typed ahead, which the game must leave to the shell.
-        run.type("echo kept=$((1 + 1))\n");
         ASSERT_TRUE(run.waitUntil([&](const std::string&) { return run.queuedInput() == 0; }));
         ASSERT_TRUE(run.waitAsleep());
         ASSERT_TRUE(run.waitAsleep(job.pid));
+        // And a line typed ahead, which stays queued while the shell waits,
+        // and which the game must leave to the shell.
+        run.type("echo kept=$((1 + 1))\n");
         ::kill(job.pid, step.signal);
         break;
     }
