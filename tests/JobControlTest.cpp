@@ -330,7 +330,7 @@ std::string modesLineIn(const std::string& out, std::size_t from) {
     for (auto begin = out.find_first_of(digits, from); begin != std::string::npos;
          begin = out.find_first_of(digits, begin + 1)) {
         const auto end = std::min(out.find_first_not_of(digits, begin), out.size());
-        const std::string line = out.substr(begin, end - begin);
+        std::string line = out.substr(begin, end - begin);
         if (std::count(line.begin(), line.end(), ':') > 10) {
             return line;
         }

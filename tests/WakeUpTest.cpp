@@ -40,10 +40,17 @@ bool sleptToTheLimit = false;
 // timeout after it, not as a test that hangs.
 constexpr int longestSleepMs = 2000;
 
+// Raises `signal` in the process of the case, which ends when it cannot.
+void raiseNow(int signal) {
+    if (::raise(signal) != 0) {
+        ::_exit(5);
+    }
+}
+
 void raiseAt(When when) {
     for (const Raise& step : raises) {
         if (step.call == sleeps && step.when == when) {
-            ::raise(step.signal);
+            raiseNow(step.signal);
         }
     }
 }
@@ -86,7 +93,7 @@ void waitUntilTheEvent(const Case& c) {
     installSignalHandlers(true);
     raises = c.raises;
     for (const int signal : c.early) {
-        ::raise(signal);
+        raiseNow(signal);
     }
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) {
@@ -143,14 +150,14 @@ void countWakeUps() {
     installSignalHandlers(true);
     const int wake = wakeDescriptor();
     for (int i = 0; i < 3; ++i) {
-        ::raise(SIGCONT);
+        raiseNow(SIGCONT);
     }
     char bytes[16];
     if (::read(wake, bytes, sizeof bytes) != 3) {
         ::_exit(1);
     }
     for (int i = 0; i < 100; ++i) {
-        ::raise(SIGCONT);
+        raiseNow(SIGCONT);
     }
     if (waitFor(-1, Direction::read, 0) != Wait::resumed ||
         waitFor(-1, Direction::read, 0) != Wait::timeout) {
@@ -165,10 +172,10 @@ TEST(WakeUp, EverySignalWritesAWakeUpAndAWaitDrainsThemAll) {
 
 // Raises `signals` in turn, forgets the file-size signal as a write over
 // the limit does, then ends the run by the signal recorded.
-void endAfter(std::vector<int> signals, bool failedWrite) {
+void endAfter(const std::vector<int>& signals, bool failedWrite) {
     installSignalHandlers(true);
     for (const int signal : signals) {
-        ::raise(signal);
+        raiseNow(signal);
     }
     if (failedWrite) {
         forgetFileSizeSignal();

@@ -114,7 +114,7 @@ constexpr int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // some C libraries (glibc from 2.34) tell only at run time: 32 KiB is what
 // macOS asks for at the least (its MINSIGSTKSZ), and several times what
 // Linux and FreeBSD do. Untouched, it costs no memory.
-constexpr std::size_t leastFaultStack = 32 * 1024;
+constexpr std::size_t leastFaultStack = std::size_t{32} * 1024;
 alignas(16) char faultStack[leastFaultStack];
 
 void useFaultStack() {
@@ -175,13 +175,6 @@ int aboveStandard(int fd) {
     return moved;
 }
 
-void makeNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    }
-}
-
 void openWakePipe() {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -189,7 +182,8 @@ void openWakePipe() {
     }
     for (int end = 0; end < 2; ++end) {
         wakePipe[end] = aboveStandard(fds[end]);
-        makeNonBlocking(wakePipe[end]);
+        // A pipe just made has no other status flag to keep.
+        ::fcntl(wakePipe[end], F_SETFL, O_NONBLOCK);
     }
 }
 
