@@ -266,19 +266,14 @@ void drainWakes() {
 }
 
 bool honourJobControl() {
+    if (stopRecorded == 0 && continueRecorded == 0) {
+        return false;
+    }
     // Each cleared only once it was seen: one that comes in between is the
     // same request again.
-    int stop = 0;
     if (stopRecorded != 0) {
-        stop = static_cast<int>(stopRecorded);
+        const int stop = static_cast<int>(stopRecorded);
         stopRecorded = 0;
-    }
-    bool resumed = false;
-    if (continueRecorded != 0) {
-        continueRecorded = 0;
-        resumed = true;
-    }
-    if (stop != 0) {
         TerminalModes::restore();
         setDefault(stop);
         unblock(stop);
@@ -287,12 +282,10 @@ bool honourJobControl() {
         [[maybe_unused]] const int stopped = ::raise(stop);
         // Here the game goes on again.
         handle(stop, record);
-        continueRecorded = 0;
     }
-    if (stop != 0 || resumed) {
-        retakeModes();
-    }
-    return stop != 0 || resumed;
+    continueRecorded = 0;
+    retakeModes();
+    return true;
 }
 
 bool eventRecorded() {
