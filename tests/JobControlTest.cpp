@@ -293,7 +293,7 @@ TEST(JobControl, ClosingTheTerminalEndsAJobInTheBackground) {
 // and at the end, the game's modes whenever it reads in the foreground, that
 // no read or change of modes from the background stopped it, and the
 // status that the shell reports.
-enum class Start { foreground, background, ownSession, backgroundLate };
+enum class Start { foreground, background, ownSession, backgroundLate, hangUpIgnored };
 
 enum class Act {
     stop,     // a stop by `signal`, sent with kill; the shell prompts again
@@ -301,6 +301,7 @@ enum class Act {
     fg,       // `fg`: the game takes its modes and reads keys again
     stty,     // a change of the modes at the shell's prompt (`stty ixany`)
     shell,    // a command typed at the shell while the game is in the background
+    ctrlZ,    // Ctrl-Z typed, which is a key like others to the game
     key,      // a digit of the ticket typed
     ticket,   // the rest of the ticket typed: the game writes its verdict
     signal,   // `signal` sent with kill, and the game reads on
@@ -358,6 +359,8 @@ const char* const startCommands[] = {
     "setsid -w \"$ZANTIL\"; s=$?; stty -g\n",
     // Once the shell's line editor has its modes.
     "(sleep 0.3; exec \"$ZANTIL\") &\n",
+    // As nohup leaves it (which would also take the terminal from it).
+    "(trap '' HUP; exec \"$ZANTIL\"); s=$?; stty -g\n",
 };
 
 bool hasGameModes(const termios& modes) {
@@ -457,6 +460,12 @@ void doStep(JobState& job, const Step& step) {
         ASSERT_TRUE(shellPrompts(run, from));
         ASSERT_TRUE(run.waitAsleep(job.pid));
         EXPECT_FALSE(stopped(job.pid)) << "the game must run on in the background";
+        break;
+    case Act::ctrlZ:
+        run.type("\x1a");
+        ASSERT_TRUE(run.waitUntil([&](const std::string&) { return run.queuedInput() == 0; }));
+        ASSERT_TRUE(run.waitAsleep(job.pid));
+        EXPECT_FALSE(stopped(job.pid)) << "Ctrl-Z stops nothing";
         break;
     case Act::key:
         run.type("1");
@@ -596,6 +605,8 @@ const Cell cells[] = {
     {"in the final wait TSTP then fg",
      Start::foreground,
      {{Act::ticket}, {Act::stop, SIGTSTP}, {Act::fg}}},
+    {"Ctrl-Z typed", Start::foreground, {{Act::ctrlZ}}},
+    {"HUP ignored from the start", Start::hangUpIgnored, {{Act::signal, SIGHUP}}},
     {"TERM in the foreground", Start::foreground, {{Act::kill, SIGTERM}}, 128 + SIGTERM},
     {"INT in the foreground", Start::foreground, {{Act::kill, SIGINT}}, 255},
     {"in its own session CONT then TSTP",
