@@ -243,6 +243,20 @@ TEST(OwnTerminal, AReportOrABreakWaitsForAKeyThatIsNotEchoed) {
     }
 }
 
+TEST(OwnTerminal, ASignalThatEndsTheRunEndsTheWaitForAKey) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        TerminalRun run;
+        ASSERT_TRUE(run.waitFor(prompt));
+        run.type("50\r");
+        ASSERT_TRUE(run.waitFor("Runtime error 201 at "));
+        ASSERT_TRUE(run.waitAsleep());
+        run.signal(sig);
+        EXPECT_EQ(run.wait().signal, sig) << "ended by the signal, not with the report's status";
+        EXPECT_TRUE(sameModes(run.modes(), run.modesBefore()));
+    }
+}
+
 TEST(OwnTerminal, FromAShellOrAScriptOrWithOutputElsewhereItEndsAtOnce) {
     struct Case {
         const char* name;

@@ -20,8 +20,11 @@ bool inputIsTerminal();
 
 // The terminal modes of standard input, taken for the game when it is a
 // terminal and given back exactly as they were found when the guard goes.
-// Only one exists at a time. restore() is safe at any moment, also from the
-// stop and from a fault, and any number of times.
+// taken() tells that the terminal is the game's for the run: its modes are
+// taken now, or, for a game started in the background, once it reaches the
+// foreground, and they are read as found then. Only one exists at a time.
+// restore() is safe at any moment, also from the stop and from a fault, and
+// any number of times.
 class TerminalModes {
   public:
     TerminalModes();
@@ -37,7 +40,8 @@ class TerminalModes {
 };
 
 // Installs the signal handlers, which only record what came: a break, a
-// request to stop or to go on, or a signal that ends the process. A fault
+// request to stop (SIGTSTP, and SIGTTIN and SIGTTOU alike) or to go on, or
+// a signal that ends the process, the first of which wins. A fault
 // gives the modes back in its handler and ends the process by its signal. A
 // write to a closed pipe is an error, not a death. With `terminal` false no
 // modes are at stake, and only the break is recorded. Then unblocks every

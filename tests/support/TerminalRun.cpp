@@ -133,7 +133,11 @@ pid_t TerminalRun::childProgram() const {
             continue;
         }
         const pid_t pid = std::stoi(name);
-        if (procStatField(pid, 4) == std::to_string(pid_)) {
+        // The shell's child, or a child of the shell's (setsid -w).
+        const std::string parent = procStatField(pid, 4);
+        const std::string shell = std::to_string(pid_);
+        if (parent == shell ||
+            (!parent.empty() && procStatField(std::stoi(parent), 4) == shell)) {
             std::ifstream comm(task.path() / "comm");
             std::string command;
             comm >> command;

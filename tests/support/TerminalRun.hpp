@@ -108,7 +108,8 @@ class TerminalRun {
     [[nodiscard]] char state() const;
     // What the program wrote to its standard output file.
     [[nodiscard]] std::string outputFile() const;
-    // Under a shell: the process id of the program that the shell started, or -1.
+    // Under a shell: the process id of the program that the shell started,
+    // or that a program the shell started started (setsid -w), or -1.
     [[nodiscard]] pid_t childProgram() const;
 
   private:

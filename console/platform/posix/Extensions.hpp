@@ -12,3 +12,14 @@
 #if defined(__sun) && !defined(FIONREAD)
 #include <sys/filio.h>
 #endif
+//
+// SIGEMT, the emulator trap, whose default action ends the process: FreeBSD,
+// NetBSD, OpenBSD, macOS, illumos and Solaris (and Linux on MIPS, SPARC and
+// Alpha, where it is declared as POSIX's). The BSDs and macOS declare it
+// only beyond POSIX (__BSD_VISIBLE, _NETBSD_SOURCE, _DARWIN_C_SOURCE); it is
+// 7 on each of them.
+#include <csignal>
+#if !defined(SIGEMT) &&                                                                            \
+    (defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || defined(__APPLE__))
+#define SIGEMT 7
+#endif

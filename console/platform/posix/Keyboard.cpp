@@ -7,11 +7,11 @@
 #include "console/platform/posix/Extensions.hpp"
 #include "console/platform/posix/Modes.hpp"
 #include "console/platform/posix/Signals.hpp"
+#include "console/platform/posix/Standing.hpp"
 #include "console/platform/posix/TermInfo.hpp"
 #include "console/platform/posix/Wait.hpp"
 
 #include <cerrno>
-#include <termios.h>
 #include <unistd.h>
 
 namespace console::platform {
@@ -94,7 +94,7 @@ void waitForInput() {
 }
 
 void discardInput() {
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    posix::flushInput();
 }
 
 void holdOwnWindow() {
@@ -107,15 +107,18 @@ void holdOwnWindow() {
     // controlling terminal has a foreground process group to tell. (Asked
     // this way rather than with tcgetsid, which qemu-user cannot pass on.)
     if (!posix::modesHeld() || ::isatty(STDOUT_FILENO) == 0 || ::getsid(0) != ::getpid() ||
-        ::tcgetpgrp(STDIN_FILENO) < 0) {
+        posix::standing() != posix::Standing::foreground) {
         return;
     }
     // Keys typed before the last lines would close it before they are read.
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
-    // The game's modes echo nothing; a break ends the wait as a key does.
+    posix::flushInput();
+    // The game's modes echo nothing; a break ends the wait as a key does,
+    // and a signal that ends the run ends it by that signal.
     if (posix::waitReadable(-1) == posix::Wait::ready) {
         char key = 0;
         [[maybe_unused]] const auto got = ::read(STDIN_FILENO, &key, 1);
+    } else if (takeEvent() == Event::terminate) {
+        terminate();
     }
 }
 

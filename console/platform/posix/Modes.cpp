@@ -3,26 +3,29 @@
 
 #include "console/input/Key.hpp"
 #include "console/platform/Platform.hpp"
+#include "console/platform/posix/Standing.hpp"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace console::platform {
 
 namespace {
 
-// The modes as found, and as the game sets them; `modesTaken` tells which of
-// the two the terminal has now.
+// The modes as found, and as the game sets them; `modesTaken` tells that the
+// terminal may have the game's now, so that they must be given back.
 termios foundModes{};
 termios gameModes{};
 bool modesGuardedNow = false;
+// Set once the modes found were read: in the foreground, never the modes a
+// shell's line editor has while the game waits in the background.
+bool foundModesRead = false;
 volatile std::sig_atomic_t modesTaken = 0;
-// Set when the game went on and found itself in the background, where the
-// terminal's keys are the shell's; cleared once it has its modes again.
+// Set while the game runs in the background, where the terminal's keys are
+// the shell's; cleared once it owns its terminal and has its modes again.
 bool inBackground = false;
 
 termios modesForTheGame(termios modes, bool controlling) {
@@ -43,10 +46,6 @@ termios modesForTheGame(termios modes, bool controlling) {
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     modes.c_cc[VSUSP] = _POSIX_VDISABLE;
     return modes;
-}
-
-bool inForeground() {
-    return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
 }
 
 // False when `fd`, a descriptor of the kind in `mode`, can never be read: it
@@ -73,8 +72,7 @@ posix::Input posix::input() {
         if (::fstat(STDIN_FILENO, &status) != 0) {
             return Input::other;
         }
-        const bool terminal =
-            S_ISCHR(status.st_mode) && ::tcgetattr(STDIN_FILENO, &foundModes) == 0;
+        const bool terminal = S_ISCHR(status.st_mode) && ::isatty(STDIN_FILENO) != 0;
         if (!canBeRead(STDIN_FILENO, status.st_mode)) {
             return Input::unreadable;
         }
@@ -94,13 +92,16 @@ TerminalModes::TerminalModes() {
     if (!inputIsTerminal()) {
         return;
     }
-    // Only the controlling terminal has a foreground process group.
-    gameModes = modesForTheGame(foundModes, ::tcgetpgrp(STDIN_FILENO) != -1);
-    if (::tcsetattr(STDIN_FILENO, TCSANOW, &gameModes) != 0) {
+    // Started in the background (`zantil &`), the game takes its modes once
+    // it reaches the foreground; until then it waits without touching them.
+    modesGuardedNow = true;
+    posix::retakeModes();
+    if (modesTaken == 0 && posix::ownsTerminal()) {
+        // In the foreground the terminal refused the modes: it is read as
+        // the stream it then is.
+        modesGuardedNow = false;
         return;
     }
-    modesTaken = 1;
-    modesGuardedNow = true;
     taken_ = true;
 }
 
@@ -110,8 +111,12 @@ TerminalModes::~TerminalModes() {
 }
 
 void TerminalModes::restore() {
-    if (modesTaken != 0) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &foundModes);
+    if (modesTaken == 0) {
+        return;
+    }
+    // Done only when it succeeded. From the background the terminal is the
+    // shell's, with modes of its own, unless it still has the game's.
+    if (posix::setModes(foundModes) || posix::setModesOverOwn(gameModes, foundModes)) {
         modesTaken = 0;
     }
 }
@@ -128,11 +133,25 @@ void posix::retakeModes() {
     if (!modesGuardedNow) {
         return;
     }
-    // Also when they were never given back: after a stop that cannot be
-    // caught, the shell may have put its own modes in place.
-    if (!inForeground()) {
+    const Standing now = standing();
+    if (now == Standing::background) {
         inBackground = true;
-    } else if (::tcsetattr(STDIN_FILENO, TCSANOW, &gameModes) == 0) {
+        return;
+    }
+    termios current{};
+    if (now == Standing::gone || !readModes(current)) {
+        return;
+    }
+    // Also when they were never given back: after a stop that cannot be
+    // caught, the shell may have put its own modes in place, or the user
+    // changed them. Modes that are still the game's tell nothing new (dash
+    // puts none back).
+    if (!foundModesRead || !sameModes(current, gameModes)) {
+        foundModes = current;
+        foundModesRead = true;
+        gameModes = modesForTheGame(foundModes, now == Standing::foreground);
+    }
+    if (setModes(gameModes)) {
         modesTaken = 1;
         inBackground = false;
     }
@@ -146,8 +165,7 @@ bool posix::awayInTheBackground() {
 }
 
 bool posix::terminalGone() {
-    // A terminal that has hung up answers every question with EIO.
-    return ::tcgetpgrp(STDIN_FILENO) < 0 && errno == EIO;
+    return standing() == Standing::gone;
 }
 
 } // namespace console::platform

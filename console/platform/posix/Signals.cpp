@@ -2,10 +2,14 @@
 #include "console/platform/posix/Signals.hpp"
 
 #include "console/platform/Platform.hpp"
+#include "console/platform/posix/Extensions.hpp"
 #include "console/platform/posix/Modes.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,20 +17,32 @@ namespace console::platform {
 
 namespace {
 
+// What the handlers record, in the one type safe to write there. It is long
+// on some systems (FreeBSD): a signal's number read back is an int again.
 volatile std::sig_atomic_t breakRecorded = 0;
+// The signal that asked for a stop: SIGTSTP, or SIGTTIN or SIGTTOU.
 volatile std::sig_atomic_t stopRecorded = 0;
 volatile std::sig_atomic_t continueRecorded = 0;
+// The first signal that ends the run, SIGXFSZ apart; none that comes later
+// replaces it.
 volatile std::sig_atomic_t endingSignal = 0;
+// Set when a SIGXFSZ came before any other ending signal. The one that a
+// write over the file-size limit raises is that write's error, which forgets
+// it again, and a signal that came after it then ends the run.
+volatile std::sig_atomic_t fileSizeFirst = 0;
 
-// The handlers write a byte here, so that a wait that began just before a
-// signal came still wakes up for it: [0] is read, [1] written. Opened for
-// the first wait; a game that never waits (its input a file) needs none. A
-// byte is written only while none waits to be read, so that the pipe never
-// fills and neither end needs to be non-blocking; the game starts no other
-// program, so neither needs closing on exec.
-volatile std::sig_atomic_t wakePipe[2] = {-1, -1};
-volatile std::sig_atomic_t wakePending = 0;
-bool wakePipeTried = false;
+// The signal that ends the run, or 0.
+int signalToEndBy() {
+    return fileSizeFirst != 0 ? SIGXFSZ : static_cast<int>(endingSignal);
+}
+
+// The handlers write a byte here every time, so that a wait that began just
+// before a signal came still wakes up for it: [0] is read, [1] written.
+// Made before any handler is installed, and never changed after; both ends
+// are non-blocking, so that a full pipe (it then wakes the wait already)
+// never holds a handler up, and the wait drains it whole. The game starts
+// no other program, so neither needs closing on exec.
+int wakePipe[2] = {-1, -1};
 
 extern "C" void record(int signal) {
     const int savedErrno = errno;
@@ -35,19 +51,26 @@ extern "C" void record(int signal) {
         breakRecorded = 1;
         break;
     case SIGTSTP:
-        stopRecorded = 1;
+    case SIGTTIN:
+    case SIGTTOU:
+        stopRecorded = signal;
         break;
     case SIGCONT:
         continueRecorded = 1;
         break;
+    case SIGXFSZ:
+        if (endingSignal == 0) {
+            fileSizeFirst = 1;
+        }
+        break;
     default:
-        endingSignal = signal;
+        // Handlers run with every signal blocked: none comes in between.
+        if (endingSignal == 0) {
+            endingSignal = signal;
+        }
     }
-    if (wakePending == 0) {
-        wakePending = 1;
-        const char byte = 0;
-        [[maybe_unused]] const auto written = ::write(wakePipe[1], &byte, 1);
-    }
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(wakePipe[1], &byte, 1);
     errno = savedErrno;
 }
 
@@ -74,23 +97,38 @@ constexpr int endingSignals[] = {
 #endif
 #ifdef SIGEMT
     SIGEMT,
+#elif defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || defined(__APPLE__)
+#error "SIGEMT ends the process here, and must be caught (posix/Extensions.hpp)"
 #endif
 #ifdef SIGLOST
     SIGLOST,
 #endif
 };
 
+constexpr int stopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 constexpr int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // The stack that the fault handler runs on: a fault on a full stack leaves no
-// room there. Several times the least that the kernel asks for a signal
-// frame; untouched, it costs no memory.
-alignas(16) char faultStack[32 * 1024];
+// room there. The larger of 32 KiB and the system's own SIGSTKSZ, which
+// some C libraries (glibc from 2.34) tell only at run time: 32 KiB is what
+// macOS asks for at the least (its MINSIGSTKSZ), and several times what
+// Linux and FreeBSD do. Untouched, it costs no memory.
+constexpr std::size_t leastFaultStack = std::size_t{32} * 1024;
+alignas(16) char faultStack[leastFaultStack];
 
 void useFaultStack() {
+    const auto wanted = std::max<std::size_t>(leastFaultStack, static_cast<std::size_t>(SIGSTKSZ));
     stack_t stack{};
     stack.ss_sp = faultStack;
     stack.ss_size = sizeof faultStack;
+    if (wanted > sizeof faultStack) {
+        // Made once, for the whole run.
+        if (void* larger = std::malloc(wanted); larger != nullptr) {
+            stack.ss_sp = larger;
+            stack.ss_size = wanted;
+        }
+    }
     ::sigaltstack(&stack, nullptr);
 }
 
@@ -142,8 +180,11 @@ void openWakePipe() {
     if (::pipe(fds) != 0) {
         return;
     }
-    wakePipe[0] = aboveStandard(fds[0]);
-    wakePipe[1] = aboveStandard(fds[1]);
+    for (int end = 0; end < 2; ++end) {
+        wakePipe[end] = aboveStandard(fds[end]);
+        // A pipe just made has no other status flag to keep.
+        ::fcntl(wakePipe[end], F_SETFL, O_NONBLOCK);
+    }
 }
 
 // A parent may leave signals blocked (the mask outlives exec, as from a
@@ -162,6 +203,8 @@ void setOwnMask() {
 } // namespace
 
 void installSignalHandlers(bool terminal) {
+    // The pipe before any handler: no signal can come before it is there.
+    openWakePipe();
     handle(SIGINT, record);
     // Over its file-size limit a write fails with EFBIG, and the system raises
     // SIGXFSZ in the writer: the write's failure forgets it again (whatever
@@ -177,7 +220,10 @@ void installSignalHandlers(bool terminal) {
             handle(signal, record);
         }
 #endif
-        handle(SIGTSTP, record);
+        // A stop asked with kill by any of the three: the modes go back first.
+        for (const int signal : stopSignals) {
+            handle(signal, record);
+        }
         // SIGCONT also cuts short a read that a stop in the background left
         // waiting with the shell's modes.
         handle(SIGCONT, record);
@@ -191,7 +237,7 @@ void installSignalHandlers(bool terminal) {
 }
 
 Event takeEvent() {
-    if (endingSignal != 0) {
+    if (signalToEndBy() != 0) {
         return Event::terminate;
     }
     if (breakRecorded != 0) {
@@ -202,55 +248,52 @@ Event takeEvent() {
 }
 
 void terminate() {
-    posix::endBySignal(endingSignal);
+    posix::endBySignal(signalToEndBy());
 }
 
 namespace posix {
 
 int wakeDescriptor() {
-    if (!wakePipeTried) {
-        wakePipeTried = true;
-        openWakePipe();
-    }
     return wakePipe[0];
 }
 
 void drainWakes() {
-    // A signal that comes from here on writes a byte anew; one that came
-    // before is in the pipe, which holds at most two.
-    wakePending = 0;
-    char bytes[8];
-    [[maybe_unused]] const auto got = ::read(wakePipe[0], bytes, sizeof bytes);
+    // Every byte: a signal that comes while this reads writes one more,
+    // which this or the next wait finds.
+    char bytes[64];
+    while (::read(wakePipe[0], bytes, sizeof bytes) > 0 || errno == EINTR) {
+    }
 }
 
 bool honourJobControl() {
-    const bool recorded = stopRecorded != 0 || continueRecorded != 0;
+    if (stopRecorded == 0 && continueRecorded == 0) {
+        return false;
+    }
+    // Each cleared only once it was seen: one that comes in between is the
+    // same request again.
     if (stopRecorded != 0) {
+        const int stop = static_cast<int>(stopRecorded);
         stopRecorded = 0;
         TerminalModes::restore();
-        setDefault(SIGTSTP);
-        unblock(SIGTSTP);
-        [[maybe_unused]] const int stopped = ::raise(SIGTSTP);
+        setDefault(stop);
+        unblock(stop);
+        // Where nothing may stop the game (its process group has no shell
+        // to go on with it), the system drops the stop, and it goes on here.
+        [[maybe_unused]] const int stopped = ::raise(stop);
         // Here the game goes on again.
-        handle(SIGTSTP, record);
-        continueRecorded = 0;
-        retakeModes();
+        handle(stop, record);
     }
-    if (continueRecorded != 0) {
-        continueRecorded = 0;
-        retakeModes();
-    }
-    return recorded;
+    continueRecorded = 0;
+    retakeModes();
+    return true;
 }
 
 bool eventRecorded() {
-    return endingSignal != 0 || breakRecorded != 0;
+    return signalToEndBy() != 0 || breakRecorded != 0;
 }
 
 void forgetFileSizeSignal() {
-    if (endingSignal == SIGXFSZ) {
-        endingSignal = 0;
-    }
+    fileSizeFirst = 0;
 }
 
 void endBySignal(int signal) {
