@@ -73,9 +73,12 @@ run: packages-run $(BUILD)/configured
 test: build-tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude wine $(TEST_REPORT)
 
-# The suite again with the POSIX layer's wait on select(2), as macOS builds it.
+# The suite again with the POSIX layer's wait on select(2), as macOS builds
+# it, and with glibc's checks of -D_FORTIFY_SOURCE=2 (the build optimises, as
+# they need), which catch a descriptor outside an fd_set, -1 too, in FD_SET.
 test-select:
-	@$(MAKE) --no-print-directory test BUILD=$(BUILD)-select CMAKE_FLAGS="$(CMAKE_FLAGS) -DZANTIL_WAIT=select"
+	@$(MAKE) --no-print-directory test BUILD=$(BUILD)-select \
+	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DZANTIL_WAIT=select -DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2"
 
 # The whole suite on another of Debian's architectures, cross-built with
 # Debian's cross compiler: make test-cross ARCH=armhf (i386, armhf, arm64,
