@@ -73,9 +73,12 @@ run: packages-run $(BUILD)/configured
 test: build-tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --label-exclude wine $(TEST_REPORT)
 
-# The suite again with the POSIX layer's wait on select(2), as macOS builds it.
+# The suite again with the POSIX layer's wait on select(2), as macOS builds
+# it, and with glibc's checks of -D_FORTIFY_SOURCE=2 (the build optimises, as
+# they need), which catch a descriptor outside an fd_set, -1 too, in FD_SET.
 test-select:
-	@$(MAKE) --no-print-directory test BUILD=$(BUILD)-select CMAKE_FLAGS="$(CMAKE_FLAGS) -DZANTIL_WAIT=select"
+	@$(MAKE) --no-print-directory test BUILD=$(BUILD)-select \
+	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DZANTIL_WAIT=select -DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2"
 
 # The whole suite on another of Debian's architectures, cross-built with
 # Debian's cross compiler: make test-cross ARCH=armhf (i386, armhf, arm64,
@@ -231,7 +234,9 @@ sanitize: packages-analysis
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) --label-exclude wine
 
 # Each fuzz target for FUZZ_SECONDS, from the seed corpus in fuzz/corpus;
-# what it finds new goes to a working corpus in the build tree.
+# what it finds new goes to a working corpus in the build tree. Inputs are
+# up to 4,096 bytes long; those of terminfo_entry a byte longer than the
+# largest entry that is read.
 FUZZ_BUILD   := $(BUILD)-fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := number_reader line_editor key_decoder key_events terminfo_entry
@@ -242,7 +247,8 @@ fuzz: packages-analysis
 	@for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
 	  echo "fuzzing $$target for $(FUZZ_SECONDS) s" && \
-	  $(FUZZ_BUILD)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	  length=$$([ $$target = terminfo_entry ] && echo 32769 || echo 4096) && \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=$$length \
 	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target \
 	    2>$(FUZZ_BUILD)/$$target.log || { tail -40 $(FUZZ_BUILD)/$$target.log; exit 1; }; \
 	  tail -1 $(FUZZ_BUILD)/$$target.log; \

@@ -3,7 +3,7 @@
 // game reads one: the reader over the bytes, and each key string it gives
 // added to a key table. libFuzzer's bytes lie in a buffer of their exact
 // size, so that AddressSanitizer reports any read outside them. Required:
-// - bytes larger than the format allows are no entry;
+// - bytes larger than the largest entry that is read are no entry;
 // - each key string lies within the bytes, followed there by its NUL, and
 //   its capability's name begins with k: a standard key's name, or one that
 //   lies within the bytes too, followed there by its NUL;

@@ -85,7 +85,12 @@ TEST(TermInfoEntry, ReadsEveryInstalledEntryAsLibtinfoDoes) {
             }
             const std::string bytes = testing_support::readBytes(file.path());
             magics.insert(magicOf(bytes));
-            EXPECT_EQ(readerKeys(bytes), testing_support::fileKeys(file.path())) << file.path();
+            // What libtinfo makes of an entry it rejects differs from one
+            // ncurses release to the next: the garbled entries below pin the
+            // reader's own outcome.
+            if (const auto theirs = testing_support::fileKeys(file.path())) {
+                EXPECT_EQ(readerKeys(bytes), theirs) << file.path();
+            }
         }
     }
     if (seen.size() < 1000) {
@@ -143,6 +148,38 @@ TEST(TermInfoEntry, ReadsEntriesCompiledHereInBothFormatsAsLibtinfoDoes) {
         EXPECT_EQ(std::count_if(theirs->begin(), theirs->end(),
                                 [](const auto& key) { return key.first == "kxyz"; }),
                   format.extended ? 1 : 0);
+    }
+}
+
+// Entries of 16-bit numbers larger than 4,096 bytes, which ncurses 6.5's tic
+// writes for xterm-16color and others: read whole, their key strings too
+// where they lie past byte 4,096.
+TEST(TermInfoEntry, ReadsLegacyEntriesLargerThan4096BytesWhole) {
+    using testing_support::Filler;
+    const std::string keys = "zb|zantil's large entry,\n\tam, cols#80,\n"
+                             "\tkbs=\\EOp, kf1=\\EOP, kcub1=\\EOD, kcuu1=\\EOA,\n"
+                             "\tkUP5=\\E[1;5A, kxyz=\\E[99~,\n";
+    const KeyList expected = {{"kbs", "\x1bOp"},   {"kf1", "\x1bOP"},     {"kcub1", "\x1bOD"},
+                              {"kcuu1", "\x1bOA"}, {"kUP5", "\x1b[1;5A"}, {"kxyz", "\x1b[99~"}};
+    // The filler, and how many of the keys then lie past byte 4,096.
+    const std::pair<Filler, std::size_t> fillers[] = {{Filler::standard, 6}, {Filler::extended, 2}};
+    for (const auto& [filler, past] : fillers) {
+        SCOPED_TRACE(filler == Filler::standard ? "every key past byte 4,096"
+                                                : "the extended keys past byte 4,096");
+        TemporaryDirectory directory;
+        ASSERT_TRUE(testing_support::compileEntry(directory.path(),
+                                                  keys + testing_support::fillerSource(filler)));
+        const std::string bytes =
+            testing_support::readBytes(testing_support::entryPath(directory.path(), "zb"));
+        ASSERT_EQ(magicOf(bytes), legacyMagic);
+        ASSERT_GT(bytes.size(), 4096U);
+        EXPECT_EQ(readerKeys(bytes), expected);
+        console::TermInfoEntry entry(bytes);
+        std::size_t beyond = 0;
+        for (console::KeyString key; entry.next(key);) {
+            beyond += key.bytes.data() - bytes.data() >= 4096 ? 1 : 0;
+        }
+        EXPECT_EQ(beyond, past);
     }
 }
 
@@ -224,18 +261,27 @@ KeyList standardOnly(const KeyList& keys) {
     return kept;
 }
 
-// A garbling of an entry, and what the reader must make of it: nothing,
-// what libtinfo reads from the same bytes, or a list of keys of its own.
+// A garbling of an entry, and the keys that the reader gives for it:
+// nothing, where it is no entry. libtinfo is no judge here: its releases
+// differ on garbled entries (ncurses 6.5 rejects a whole entry where 6.4
+// keeps its valid strings), so each outcome is the reader's own rule.
 struct Garbled {
     std::string name;
     std::string bytes;
-    enum class Expect { noEntry, asLibtinfo, keys } expect;
-    KeyList keys{};
+    std::optional<KeyList> keys;
 };
 
 std::vector<Garbled> garblings(const std::string& entry, const KeyList& keys) {
     const Layout l = layoutOf(entry);
-    using Expect = Garbled::Expect;
+    const std::optional<KeyList> none;
+    const KeyList standard = standardOnly(keys);
+    // A file cut short: inside the standard sections it is no entry; before
+    // the extended header is whole, an entry without an extended section;
+    // after that, no entry again.
+    const auto cutAt = [&](std::size_t size) {
+        return size < l.tableEnd || size >= l.extendedBooleans ? none
+                                                               : std::optional<KeyList>(standard);
+    };
     std::vector<Garbled> all;
     const std::pair<const char*, std::size_t> boundaries[] = {
         {"the header", l.names},
@@ -254,10 +300,10 @@ std::vector<Garbled> garblings(const std::string& entry, const KeyList& keys) {
     };
     for (const auto& [section, end] : boundaries) {
         all.push_back({std::string("cut short before the end of ") + section,
-                       entry.substr(0, end - 1), Expect::asLibtinfo});
+                       entry.substr(0, end - 1), cutAt(end - 1)});
         if (end < l.end) {
-            all.push_back({std::string("cut short after ") + section, entry.substr(0, end),
-                           Expect::asLibtinfo});
+            all.push_back(
+                {std::string("cut short after ") + section, entry.substr(0, end), cutAt(end)});
         }
     }
     const auto changed = [&](std::size_t at, int value) {
@@ -265,36 +311,36 @@ std::vector<Garbled> garblings(const std::string& entry, const KeyList& keys) {
         setShort(bytes, at, value);
         return bytes;
     };
-    all.push_back({"names larger than the file", changed(2, 0x7FFF), Expect::noEntry});
-    all.push_back({"more strings than the file holds", changed(8, 0x7FFF), Expect::noEntry});
-    all.push_back({"a string table larger than the file", changed(10, 0x7FFF), Expect::noEntry});
-    all.push_back({"a negative count", changed(4, -5), Expect::noEntry});
-    all.push_back({"an unknown magic", changed(0, 0433), Expect::noEntry});
-    all.push_back({"more extended strings than the file holds", changed(l.extended + 4, 0x7FFF),
-                   Expect::noEntry});
-    all.push_back({"an extended table larger than the file", changed(l.extended + 8, 0x7FFF),
-                   Expect::noEntry});
-    all.push_back({"a negative extended count", changed(l.extended + 2, -1), Expect::noEntry});
+    all.push_back({"names larger than the file", changed(2, 0x7FFF), none});
+    all.push_back({"more strings than the file holds", changed(8, 0x7FFF), none});
+    all.push_back({"a string table larger than the file", changed(10, 0x7FFF), none});
+    all.push_back({"a negative count", changed(4, -5), none});
+    all.push_back({"an unknown magic", changed(0, 0433), none});
+    all.push_back(
+        {"more extended strings than the file holds", changed(l.extended + 4, 0x7FFF), none});
+    all.push_back(
+        {"an extended table larger than the file", changed(l.extended + 8, 0x7FFF), none});
+    all.push_back({"a negative extended count", changed(l.extended + 2, -1), none});
     // kcuu1 is standard string 87.
     const std::size_t kcuu1 = l.offsets + 2 * std::size_t{87};
     const int tableSize = shortAt(entry, 10);
     all.push_back(
-        {"an offset past the string table", changed(kcuu1, tableSize + 7), Expect::asLibtinfo});
+        {"an offset past the string table", changed(kcuu1, tableSize + 7), without(keys, "kcuu1")});
     all.push_back({"an offset at the end of the string table", changed(kcuu1, tableSize),
-                   Expect::keys, without(keys, "kcuu1")});
+                   without(keys, "kcuu1")});
     all.push_back({"a negative offset that is neither absent nor cancelled", changed(kcuu1, -3),
-                   Expect::keys, without(keys, "kcuu1")});
+                   without(keys, "kcuu1")});
+    // The standard strings lie in the order of their capabilities, and the
+    // last of the sample's is kmous.
     std::string unterminated = entry;
     unterminated[l.tableEnd - 1] = 'x';
-    all.push_back({"the last string without its NUL", unterminated, Expect::asLibtinfo});
-    // libtinfo reads on past the table here, into what follows it.
+    all.push_back({"the last string without its NUL", unterminated, without(keys, "kmous")});
     std::string unnamed = entry;
     unnamed[l.end - 1] = 'x';
-    all.push_back({"the last name without its NUL", unnamed, Expect::keys, without(keys, "kxyz")});
+    all.push_back({"the last name without its NUL", unnamed, without(keys, "kxyz")});
     std::string nameless = changed(l.extended + 8, static_cast<int>(l.extendedNames));
     nameless.resize(l.extendedTable + l.extendedNames);
-    all.push_back({"an extended section whose names are missing", nameless, Expect::keys,
-                   standardOnly(keys)});
+    all.push_back({"an extended section whose names are missing", nameless, standard});
     std::string farNames = entry;
     const std::size_t firstStringName =
         l.extendedOffsets + 2 * (static_cast<std::size_t>(shortAt(entry, l.extended + 4)) +
@@ -303,22 +349,20 @@ std::vector<Garbled> garblings(const std::string& entry, const KeyList& keys) {
     for (std::size_t at = firstStringName; at < l.extendedTable; at += 2) {
         setShort(farNames, at, 0x7000);
     }
-    all.push_back({"names of extended strings past their table", farNames, Expect::asLibtinfo});
-    if (l.extended != l.tableEnd) {
-        std::string unpadded = entry;
-        unpadded.erase(l.tableEnd, 1);
-        all.push_back(
-            {"no padding after a string table of odd size", unpadded, Expect::asLibtinfo});
-    }
-    const std::size_t limit = magicOf(entry) == legacyMagic ? 4096 : 32768;
+    all.push_back({"names of extended strings past their table", farNames, standard});
+    // Without its padding the extended header is read a byte late, where its
+    // counts come out larger than the file.
+    std::string unpadded = entry;
+    unpadded.erase(l.tableEnd, 1);
+    all.push_back({"no padding after a string table of odd size", unpadded, none});
     std::string largest = entry;
-    largest.resize(limit, '\0');
-    all.push_back({"as large as its format allows", largest, Expect::asLibtinfo});
+    largest.resize(console::maxEntryBytes, '\0');
+    all.push_back({"as large as an entry may be", largest, keys});
     std::string tooLarge = entry;
-    tooLarge.resize(limit + 1, '\0');
-    all.push_back({"a byte larger than its format allows", tooLarge, Expect::noEntry});
-    all.push_back({"nothing at all", "", Expect::noEntry});
-    all.push_back({"garbage", std::string(300, '\x9a'), Expect::noEntry});
+    tooLarge.resize(console::maxEntryBytes + 1, '\0');
+    all.push_back({"a byte larger than an entry may be", tooLarge, none});
+    all.push_back({"nothing at all", "", none});
+    all.push_back({"garbage", std::string(300, '\x9a'), none});
     return all;
 }
 
@@ -336,25 +380,12 @@ TEST(TermInfoEntry, ReadsGarbledEntriesAsNoneOrTheirValidStrings) {
             << "the booleans are padded";
         ASSERT_EQ(shortAt(entry, l.extended) % 2, 1) << "the extended booleans are padded";
         const auto keys = readerKeys(entry);
+        ASSERT_EQ(keys,
+                  testing_support::fileKeys(testing_support::entryPath(compiled.path(), "zg")));
         ASSERT_TRUE(keys.has_value());
         for (const Garbled& garbled : garblings(entry, *keys)) {
             SCOPED_TRACE(std::string(format) + " numbers, " + garbled.name);
-            const auto read = readerKeys(garbled.bytes);
-            switch (garbled.expect) {
-            case Garbled::Expect::noEntry:
-                EXPECT_EQ(read, std::nullopt);
-                break;
-            case Garbled::Expect::keys:
-                EXPECT_EQ(read, garbled.keys);
-                break;
-            case Garbled::Expect::asLibtinfo: {
-                TemporaryDirectory directory;
-                const fs::path file = directory.path() / "zg";
-                testing_support::writeBytes(file, garbled.bytes);
-                EXPECT_EQ(read, testing_support::fileKeys(file));
-                break;
-            }
-            }
+            EXPECT_EQ(readerKeys(garbled.bytes), garbled.keys);
         }
     }
 }

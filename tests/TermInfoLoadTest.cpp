@@ -2,12 +2,12 @@
 // The terminal's entry as the built program reads it, in a pseudo-terminal
 // with TERMINFO naming entries compiled here: an entry that is none (garbled,
 // cut short, a FIFO) leaves the keys to the generic grammar at once and
-// prints nothing; every key string of an entry counts, however long, and
-// however many there are.
+// prints nothing; every key string of an entry counts, however long, however
+// many there are, and however large the entry.
 
 #include "support/Dialogue.hpp"
-#include "support/TerminalRun.hpp"
 #include "support/TermInfoFiles.hpp"
+#include "support/TerminalRun.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -116,6 +116,15 @@ std::string longKeysSource(std::size_t length) {
            ", kxlong=" + key('x') + ",\n";
 }
 
+// Types the keys of the entry of longKeysSource(length) compiled into
+// `directory`: its Backspace, its extended key and its Enter.
+void expectLongKeys(const TemporaryDirectory& directory, std::size_t length, bool byteByByte) {
+    const auto key = [&](char letter) { return "\x1bz" + std::string(length - 2, letter); };
+    TerminalRun run(entryOptions(directory, "zl"));
+    expectTicket(run, "19" + key('b') + " 2 3 4 5 6" + key('x') + key('e'), "19\b \b 2 3 4 5 6",
+                 "1 2 3 4 5 6", byteByByte);
+}
+
 TEST(TermInfoLoad, KeysOf17To64BytesDoWhatTheEntrySays) {
     for (const std::size_t length : {17U, 32U, 33U, 64U}) {
         for (const bool byteByByte : {false, true}) {
@@ -123,11 +132,27 @@ TEST(TermInfoLoad, KeysOf17To64BytesDoWhatTheEntrySays) {
                          (byteByByte ? ", a byte at a time" : ""));
             TemporaryDirectory directory;
             ASSERT_TRUE(testing_support::compileEntry(directory.path(), longKeysSource(length)));
-            const auto key = [&](char letter) { return "\x1bz" + std::string(length - 2, letter); };
-            TerminalRun run(entryOptions(directory, "zl"));
-            expectTicket(run, "19" + key('b') + " 2 3 4 5 6" + key('x') + key('e'),
-                         "19\b \b 2 3 4 5 6", "1 2 3 4 5 6", byteByByte);
+            expectLongKeys(directory, length, byteByByte);
         }
+    }
+}
+
+// The same keys in entries of 16-bit numbers larger than 4,096 bytes: after
+// other strings that push them all past byte 4,096, or before them, with
+// only the extended key past it.
+TEST(TermInfoLoad, KeysOfALegacyEntryLargerThan4096BytesDoWhatTheEntrySays) {
+    using testing_support::Filler;
+    for (const Filler filler : {Filler::standard, Filler::extended}) {
+        SCOPED_TRACE(filler == Filler::standard ? "every key past byte 4,096"
+                                                : "the extended key past byte 4,096");
+        TemporaryDirectory directory;
+        ASSERT_TRUE(testing_support::compileEntry(
+            directory.path(), longKeysSource(17) + testing_support::fillerSource(filler)));
+        const std::string bytes =
+            testing_support::readBytes(testing_support::entryPath(directory.path(), "zl"));
+        ASSERT_GT(bytes.size(), 4096U);
+        ASSERT_EQ(bytes.compare(0, 2, "\x1a\x01"), 0) << "the format of 16-bit numbers";
+        expectLongKeys(directory, 17, false);
     }
 }
 

@@ -68,7 +68,7 @@ TermInfoEntry::TermInfoEntry(std::string_view bytes) : bytes_(bytes) {
         return;
     }
     const int magic = shortAt(0);
-    if ((magic != legacyMagic || bytes.size() > maxLegacyEntryBytes) && magic != extendedMagic) {
+    if (magic != legacyMagic && magic != extendedMagic) {
         return;
     }
     const std::size_t numberSize = magic == legacyMagic ? 2 : 4;

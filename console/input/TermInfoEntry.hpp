@@ -8,10 +8,10 @@
 
 namespace console {
 
-// The largest compiled entries that ncurses writes and reads: 32,768 bytes
-// in the format of 32-bit numbers, 4,096 in the legacy one of 16-bit numbers.
+// The largest compiled entry that is read, in either format: ncurses' tic
+// writes entries of 16-bit numbers larger than 4,096 bytes too, and its
+// libtinfo reads them, so that size is no limit of the legacy format.
 inline constexpr std::size_t maxEntryBytes = 32768;
-inline constexpr std::size_t maxLegacyEntryBytes = 4096;
 
 // One key string of an entry: the name of its capability and its bytes.
 struct KeyString {
@@ -41,8 +41,8 @@ std::string_view standardKeyName(std::size_t index);
 class TermInfoEntry {
   public:
     // Looks at the bytes of an entry file. They are an entry when the magic
-    // is one of the two, the file is no larger than its format allows, and
-    // its sections, the extended section's too where there is one, fit in it.
+    // is one of the two, the file is no larger than maxEntryBytes, and its
+    // sections, the extended section's too where there is one, fit in it.
     explicit TermInfoEntry(std::string_view bytes);
 
     [[nodiscard]] bool valid() const { return valid_; }

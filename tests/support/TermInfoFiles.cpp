@@ -92,6 +92,23 @@ bool compileEntry(const std::filesystem::path& directory, std::string_view sourc
     return run(argv, {}, ignored);
 }
 
+std::string fillerSource(Filler where) {
+    // Ten strings of 443 bytes: longer ones make tic ask whether a separator
+    // is missing. The standard ones are the first of term(5)'s order that
+    // take no parameters, all before the first key, kbs.
+    const char* const standard[] = {"cbt", "bel", "cr",   "tbc",   "clear",
+                                    "el",  "ed",  "home", "civis", "cnorm"};
+    std::string source;
+    for (int i = 0; i < 10; ++i) {
+        source.append("\t")
+            .append(where == Filler::standard ? standard[i] : "Xf" + std::to_string(i))
+            .append("=\\E[")
+            .append(440, '1')
+            .append("x,\n");
+    }
+    return source;
+}
+
 std::filesystem::path entryPath(const std::filesystem::path& directory, const std::string& name) {
     return directory / name.substr(0, 1) / name;
 }

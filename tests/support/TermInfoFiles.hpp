@@ -32,6 +32,16 @@ class TemporaryDirectory {
 bool compileEntry(const std::filesystem::path& directory, std::string_view source,
                   bool extended = true);
 
+// Where a filler's strings lie in the entry compiled from it.
+enum class Filler { standard, extended };
+
+// Terminfo source lines, to go after an entry's first line, of capabilities
+// that are no keys: over 4,000 bytes of strings, in standard capabilities
+// whose strings tic puts before every key's, or in extended ones, which it
+// puts after every standard string and before extended keys named in
+// lower case.
+std::string fillerSource(Filler where);
+
 // Where tic puts the entry `name` in `directory`.
 std::filesystem::path entryPath(const std::filesystem::path& directory, const std::string& name);
 
