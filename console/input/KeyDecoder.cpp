@@ -288,6 +288,24 @@ Decision decide(std::string_view bytes, bool paused, const KeyTable* table) {
     return {Decision::Kind::key, grammar.key, grammar.length};
 }
 
+Reading grammarReading(std::string_view bytes, const Key& key) {
+    if (bytes.empty() || bytes.size() > grammarHold) {
+        return Reading::otherwise;
+    }
+    Reading reading = Reading::asKey;
+    for (const bool mouse : {false, true}) {
+        const GrammarKey grammar = grammarKey(bytes, mouse);
+        if (grammar.status == GrammarKey::incomplete) {
+            return Reading::asStart;
+        }
+        if (grammar.status != GrammarKey::complete || grammar.length != bytes.size() ||
+            grammar.key != key) {
+            reading = Reading::otherwise;
+        }
+    }
+    return reading;
+}
+
 const KeyTable* KeyDecoder::table() {
     if (!asked_) {
         asked_ = true;

@@ -53,6 +53,16 @@ struct Decision {
 // a key string of the table's where the bytes are one.
 Decision decide(std::string_view bytes, bool paused, const KeyTable* table);
 
+// How the generic grammar reads a key string of a terminal's, whether or not
+// the table takes ESC [ M for a mouse report.
+enum class Reading : std::uint8_t {
+    asKey,     // all of it, and nothing less, as the key given: a key string
+               // that reads so needs no place in the terminal's table
+    asStart,   // as the start of a longer key, for which it waits
+    otherwise, // as another key, or a shorter one, or more than it holds
+};
+Reading grammarReading(std::string_view bytes, const Key& key);
+
 // Turns the bytes a terminal sends into keys, one at a time: it holds the
 // bytes not yet taken, decides at their front, and takes what the key used.
 // A pause ends what waits for more. An LF right after a CR belongs to the

@@ -5,9 +5,7 @@
 
 namespace console {
 
-namespace {
-
-Key meaningOf(std::string_view name, std::string_view bytes) {
+Key KeyTable::meaningOf(std::string_view name, std::string_view bytes) {
     if (name == "kbs") {
         return keyOf(KeyKind::backspace);
     }
@@ -23,8 +21,6 @@ Key meaningOf(std::string_view name, std::string_view bytes) {
     }
     return keyOf(KeyKind::ignored);
 }
-
-} // namespace
 
 bool KeyTable::mayLead(char byte) {
     // Bytes whose meaning no terminal's key string may take over: text, the

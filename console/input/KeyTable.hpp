@@ -39,6 +39,11 @@ class KeyTable {
     // or a C0 control other than CR, LF, BS and Ctrl-C (nor DEL).
     static bool mayLead(char byte);
 
+    // What the key string `bytes` of the terminfo capability `name` does in
+    // the table: the entry's Backspace (kbs) or Enter (kent), the character or
+    // Enter of an application-keypad code, or else an ignored key.
+    static Key meaningOf(std::string_view name, std::string_view bytes);
+
     // Adds the terminfo capability `name` with the string `bytes`. Strings that
     // a key decoder reads as keys of their own are left out: those that begin
     // with a printable byte, a byte above the C1 controls, CR, LF, BS, DEL or

@@ -4,6 +4,7 @@
 // block or take the terminal, and read by the game's own reader.
 #include "console/platform/posix/TermInfo.hpp"
 
+#include "console/input/KeyExceptions.hpp"
 #include "console/input/TermInfoEntry.hpp"
 #include "console/input/TermInfoSearch.hpp"
 
@@ -119,10 +120,7 @@ const KeyTable* terminalKeyTable() {
     if (found.path.empty()) {
         return nullptr;
     }
-    KeyString key;
-    while (found.entry.next(key)) {
-        table.add(key.name, key.bytes);
-    }
+    addKeyExceptions(table, found.entry);
     return &table;
 }
 
