@@ -198,14 +198,15 @@ TEST(KeyExceptions, HoldOnlyWhatTheGrammarReadsOtherwiseAndThoseWin) {
     using console::KeyKind;
     const auto table = exceptionsOf("zx|keys the grammar reads otherwise,\n"
                                     "\tkbs=\\E[3~, kent=\\EOq, kcuu1=^AA, kcud1=\\E[B, kf1=\\EOP,\n"
-                                    "\tkf0=\\EO, kf2=\\EOQ, kf3=\\E[13~, ka3=\\217s,\n",
+                                    "\tkf0=\\EO, kf2=\\EOQ, kf3=\\E[13~, ka3=\\217s,\n"
+                                    "\tkmous=\\E[M, kf4=\\E[M,\n",
                                     "zx");
     const console::Key ignored = console::keyOf(KeyKind::ignored);
     const struct {
         const char* name;
-        std::string typed;
-        std::vector<console::Key> keys;
-        bool held; // whether the table holds the string
+        std::string keyString;
+        std::vector<console::Key> keys; // what the key string makes, and " 1" after it
+        bool held;                      // whether the table holds the string
     } cases[] = {
         {"a Backspace the grammar reads as an ignored key",
          "\x1b[3~",
@@ -222,14 +223,21 @@ TEST(KeyExceptions, HoldOnlyWhatTheGrammarReadsOtherwiseAndThoseWin) {
          true},
         {"a key the grammar takes for a start of others", "\x1bO", {ignored}, true},
         {"a key of the grammar's that goes on from it", "\x1bOQ", {ignored}, true},
+        {"a key that the grammar, with mouse reports, takes for a report's start",
+         "\x1b[M",
+         {ignored},
+         true},
         {"an arrow of the grammar's", "\x1b[B", {ignored}, false},
         {"a function key of the grammar's", "\x1b[13~", {ignored}, false},
         {"a keypad key of the grammar's", "\x8fs", {console::characterKey('3')}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(table->match(c.typed).keyLength == c.typed.size(), c.held) << c.name;
+        EXPECT_EQ(table->match(c.keyString).keyLength == c.keyString.size(), c.held) << c.name;
+        std::vector<console::Key> keys = c.keys;
+        keys.push_back(console::characterKey(' '));
+        keys.push_back(console::characterKey('1'));
         for (const bool byteAtATime : {false, true}) {
-            EXPECT_EQ(keysOf(table.get(), c.typed, byteAtATime), c.keys) << c.name;
+            EXPECT_EQ(keysOf(table.get(), c.keyString + " 1", byteAtATime), keys) << c.name;
         }
     }
 }
