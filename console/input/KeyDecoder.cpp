@@ -250,32 +250,6 @@ bool startsControlString(std::string_view bytes) {
     return opensControlString(lead == esc && bytes.size() > 1 ? c1Of(at(bytes, 1)) : lead);
 }
 
-// The key that the grammar reads all of `bytes` as, where they are ESC [ or
-// ESC O, parameters and a final byte, the shape of nearly every terminal's
-// keys: read so at once, without the walk. Null for any other bytes, and for
-// ESC [ [ and ESC [ M, which the walk reads.
-const Key* plainSequence(std::string_view bytes) {
-    static constexpr Key ignored = keyOf(KeyKind::ignored);
-    const std::size_t last = bytes.size() - 1;
-    if (bytes.size() < 3 || at(bytes, 0) != esc || (bytes[1] != '[' && bytes[1] != 'O') ||
-        !isFinal(at(bytes, last))) {
-        return nullptr;
-    }
-    for (std::size_t i = 2; i < last; ++i) {
-        if (!isParameter(at(bytes, i))) {
-            return nullptr;
-        }
-    }
-    if (last > 2) {
-        return &ignored;
-    }
-    if (bytes[1] == 'O') {
-        const Key* keypad = keypadKey(bytes[2]);
-        return keypad != nullptr ? keypad : &ignored;
-    }
-    return bytes[2] == '[' || bytes[2] == 'M' ? nullptr : &ignored;
-}
-
 } // namespace
 
 Decision decide(std::string_view bytes, bool paused, const KeyTable* table) {
@@ -318,11 +292,10 @@ Reading grammarReading(std::string_view bytes, const Key& key) {
     if (bytes.empty() || bytes.size() > grammarHold) {
         return Reading::otherwise;
     }
-    if (const Key* plain = plainSequence(bytes)) {
-        return *plain == key ? Reading::asKey : Reading::otherwise;
-    }
     Reading reading = Reading::asKey;
-    for (const bool mouse : {false, true}) {
+    // Mouse reports change only how ESC [ M reads.
+    const bool mouseMatters = bytes.find('M') != std::string_view::npos;
+    for (const bool mouse : {false, mouseMatters}) {
         const GrammarKey grammar = grammarKey(bytes, mouse);
         if (grammar.status == GrammarKey::incomplete) {
             return Reading::asStart;
@@ -333,6 +306,30 @@ Reading grammarReading(std::string_view bytes, const Key& key) {
         }
     }
     return reading;
+}
+
+const Key* plainKeyString(const char* bytes, const char* limit) {
+    static constexpr Key ignored = keyOf(KeyKind::ignored);
+    if (limit - bytes < 4 || static_cast<unsigned char>(bytes[0]) != esc ||
+        (bytes[1] != '[' && bytes[1] != 'O')) {
+        return nullptr;
+    }
+    const char* final = bytes + 2;
+    while (final != limit && isParameter(static_cast<unsigned char>(*final))) {
+        ++final;
+    }
+    if (limit - final < 2 || !isFinal(static_cast<unsigned char>(final[0])) || final[1] != '\0' ||
+        final - bytes >= static_cast<std::ptrdiff_t>(grammarHold)) {
+        return nullptr;
+    }
+    if (final - bytes > 2) {
+        return &ignored;
+    }
+    if (bytes[1] == 'O') {
+        const Key* keypad = keypadKey(final[0]);
+        return keypad != nullptr ? keypad : &ignored;
+    }
+    return final[0] == '[' || final[0] == 'M' ? nullptr : &ignored;
 }
 
 const KeyTable* KeyDecoder::table() {

@@ -63,6 +63,13 @@ enum class Reading : std::uint8_t {
 };
 Reading grammarReading(std::string_view bytes, const Key& key);
 
+// The key that the grammar reads all of the NUL-terminated key string at
+// `bytes` as, where it is ESC [ or ESC O, parameters and a final byte, the
+// shape of nearly every terminal's keys: found in one pass, without its end
+// looked for first. Null for any other string, for ESC [ [ and ESC [ M,
+// which the grammar reads otherwise, and where no NUL comes before `limit`.
+const Key* plainKeyString(const char* bytes, const char* limit);
+
 // Turns the bytes a terminal sends into keys, one at a time: it holds the
 // bytes not yet taken, decides at their front, and takes what the key used.
 // A pause ends what waits for more. An LF right after a CR belongs to the

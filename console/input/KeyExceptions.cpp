@@ -70,13 +70,28 @@ class Starts {
     std::size_t count_ = 0;
 };
 
+// True for a key string that the grammar reads, all of it, as the ignored
+// key that the table would make of it, found without its end or its name
+// looked for: nearly every string of a terminal. The Backspace, the Enter
+// and the mouse prefix, whose names make them more than their bytes, and the
+// keypad codes, which may be named twice, are read the long way.
+bool plainIgnoredKey(const char* bytes, const char* limit, char second) {
+    if (second == 'b' || second == 'e' || second == 'm') {
+        return false; // kbs, kent, kmous, and a few more
+    }
+    const Key* key = plainKeyString(bytes, limit);
+    return key != nullptr && key->kind == KeyKind::ignored;
+}
+
 // Calls `use` with each key string of `entry` that the table may hold, and
 // how the grammar reads it; of several names for one keypad code only with
-// the first. The mouse prefix, which is no key, reads otherwise.
-template <typename Use> void forEachKeyString(TermInfoEntry entry, Use use) {
+// the first. The mouse prefix, which is no key, reads otherwise. With
+// `passOver`, the strings that it passes over are left out.
+template <typename Use>
+void forEachKeyString(TermInfoEntry entry, TermInfoEntry::PassOver passOver, Use use) {
     KeypadCodes keypad;
     KeyString key;
-    while (entry.next(key)) {
+    while (entry.next(key, passOver)) {
         if (key.name == "kmous") {
             use(key, Reading::otherwise);
         } else if (!key.bytes.empty() && KeyTable::mayLead(key.bytes[0]) &&
@@ -90,7 +105,7 @@ template <typename Use> void forEachKeyString(TermInfoEntry entry, Use use) {
 
 void addKeyExceptions(KeyTable& table, TermInfoEntry entry) {
     Starts starts;
-    forEachKeyString(entry, [&](const KeyString& key, Reading reading) {
+    forEachKeyString(entry, plainIgnoredKey, [&](const KeyString& key, Reading reading) {
         if (reading == Reading::asStart) {
             starts.add(key.bytes);
         }
@@ -99,7 +114,9 @@ void addKeyExceptions(KeyTable& table, TermInfoEntry entry) {
         }
     });
     if (starts.any()) {
-        forEachKeyString(entry, [&](const KeyString& key, Reading reading) {
+        // The strings passed over are the grammar's; those that go on from
+        // a start are wanted now.
+        forEachKeyString(entry, nullptr, [&](const KeyString& key, Reading reading) {
             if (reading == Reading::asKey && starts.goOnFromOne(key.bytes)) {
                 table.add(key.name, key.bytes);
             }

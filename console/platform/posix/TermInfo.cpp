@@ -87,6 +87,9 @@ Variables environmentVariables() {
         {"HOME=", &found.home},
         {"TERMINFO_DIRS=", &found.terminfoDirs}};
     for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+        if (**variable != 'T' && **variable != 'H') {
+            continue; // the first letter of none of them
+        }
         for (const auto& [name, value] : wanted) {
             if (*value == nullptr && startsWith(*variable, name)) {
                 *value = *variable + name.size();
