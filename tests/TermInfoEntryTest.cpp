@@ -14,6 +14,7 @@
 #include "support/TestNames.hpp"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -515,9 +516,10 @@ TEST(TermInfoEntry, ReadsGarbledEntriesAsNoneOrTheirValidStrings) {
 
 // What the game's search finds for `term`: the path of its file, or empty.
 std::string gameFinds(const std::string& term, const fs::path& terminfo, const fs::path& home) {
-    return std::string(
-        console::platform::posix::findEntry(term.c_str(), terminfo.c_str(), home.c_str(), nullptr)
-            .path);
+    std::array<char, console::platform::posix::maxEntryPath> room{};
+    return std::string(console::platform::posix::findEntry(term.c_str(), terminfo.c_str(),
+                                                           home.c_str(), nullptr, room)
+                           .path);
 }
 
 // Files in the place of an entry that are no entry: the search passes over

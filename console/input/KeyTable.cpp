@@ -48,7 +48,12 @@ const Key* keypadKey(char final) {
 
 void KeyTable::add(std::string_view name, std::string_view bytes) {
     if (name == "kmous") {
-        mouseReports_ = bytes == "\x1b[M" || bytes == "\x9bM";
+        // Written only when it changes: a table of static storage that holds
+        // no key string then costs no memory.
+        const bool mouseReports = bytes == "\x1b[M" || bytes == "\x9bM";
+        if (mouseReports != mouseReports_) {
+            mouseReports_ = mouseReports;
+        }
         return;
     }
     if (bytes.empty() || !mayLead(bytes[0])) {

@@ -25,11 +25,10 @@ namespace {
 constexpr std::string_view systemDirs = ZANTIL_TERMINFO_DIRS;
 constexpr std::string_view defaultDir = ZANTIL_TERMINFO_DEFAULT;
 
-// The room for a path: ncurses' own, PATH_MAX on Linux.
-char pathRoom[4096];
 // The entry as read, and a byte more, which tells a file that grew too large
-// after it was looked at. Untouched, it costs no memory.
-char entryBytes[maxEntryBytes + 1];
+// after it was looked at. Untouched, it costs no memory; it begins a page, so
+// that an entry of up to 4,096 bytes takes one.
+alignas(4096) char entryBytes[maxEntryBytes + 1];
 
 // The bytes of the regular file at `path`, if it is one of no more than
 // maxEntryBytes bytes and reads without error.
@@ -102,7 +101,7 @@ Variables environmentVariables() {
 } // namespace
 
 FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
-                     const char* terminfoDirs) {
+                     const char* terminfoDirs, std::span<char> pathRoom) {
     TermInfoSearch search({term, terminfo, home, terminfoDirs, systemDirs, defaultDir}, pathRoom);
     while (const char* path = search.next()) {
         std::string_view bytes;
@@ -118,8 +117,10 @@ FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
 const KeyTable* terminalKeyTable() {
     static KeyTable table;
     const Variables variables = environmentVariables();
-    FoundEntry found =
-        findEntry(variables.term, variables.terminfo, variables.home, variables.terminfoDirs);
+    // On the stack, whose pages the game has used already.
+    char pathRoom[maxEntryPath];
+    FoundEntry found = findEntry(variables.term, variables.terminfo, variables.home,
+                                 variables.terminfoDirs, pathRoom);
     if (found.path.empty()) {
         return nullptr;
     }
