@@ -96,7 +96,13 @@ void forEachKeyString(TermInfoEntry entry, TermInfoEntry::PassOver passOver, Use
             use(key, Reading::otherwise);
         } else if (!key.bytes.empty() && KeyTable::mayLead(key.bytes[0]) &&
                    keypad.first(key.bytes)) {
-            use(key, grammarReading(key.bytes, KeyTable::meaningOf(key.name, key.bytes)));
+            const Key meaning = KeyTable::meaningOf(key.name, key.bytes);
+            // An entry's string ends with a NUL.
+            const Key* plain =
+                plainKeyString(key.bytes.data(), key.bytes.data() + key.bytes.size() + 1);
+            use(key, plain == nullptr    ? grammarReading(key.bytes, meaning)
+                     : *plain == meaning ? Reading::asKey
+                                         : Reading::otherwise);
         }
     }
 }

@@ -42,8 +42,19 @@ const Key* keypadKey(char final) {
         all[17] = keyOf(KeyKind::enter);
         return all;
     }();
-    const auto at = finals.find(final);
-    return at == std::string_view::npos ? nullptr : &keys[at];
+    // Where each final byte from 0x40 to 0x7F is among them, 1 past: one look.
+    static constexpr std::array<std::uint8_t, 64> place = [] {
+        std::array<std::uint8_t, 64> all{};
+        for (std::size_t i = 0; i < finals.size(); ++i) {
+            all[static_cast<unsigned char>(finals[i]) - 0x40U] = static_cast<std::uint8_t>(i + 1);
+        }
+        return all;
+    }();
+    const auto byte = static_cast<unsigned char>(final);
+    if (byte < 0x40 || byte > 0x7F || place[byte - 0x40U] == 0) {
+        return nullptr;
+    }
+    return &keys[place[byte - 0x40U] - 1U];
 }
 
 void KeyTable::add(std::string_view name, std::string_view bytes) {
