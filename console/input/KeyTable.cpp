@@ -22,15 +22,6 @@ Key KeyTable::meaningOf(std::string_view name, std::string_view bytes) {
     return keyOf(KeyKind::ignored);
 }
 
-bool KeyTable::mayLead(char byte) {
-    // Bytes whose meaning no terminal's key string may take over: text, the
-    // line ends, the Backspaces, and Ctrl-C, which the terminal itself sends
-    // as its interrupt.
-    const auto u = static_cast<unsigned char>(byte);
-    return (ecma48::isC0(u) || ecma48::isC1(u)) && byte != '\r' && byte != '\n' && byte != '\b' &&
-           byte != controlByte('C');
-}
-
 const Key* keypadKey(char final) {
     static constexpr std::string_view finals = "pqrstuvwxyklmnjoXM";
     static constexpr std::string_view typed = "0123456789+,-.*/=";
@@ -116,6 +107,9 @@ std::uint16_t KeyTable::childOf(std::uint16_t node, char byte) const {
 
 KeyTable::Match KeyTable::match(std::string_view bytes) const {
     Match found;
+    if (nodes_[0].child == 0) {
+        return found; // a table of no key string, as the grammar's terminals have
+    }
     std::uint16_t node = 0;
     for (const char byte : bytes) {
         const std::uint16_t child = childOf(node, byte);
