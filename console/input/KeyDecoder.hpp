@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "console/input/Ecma48.hpp"
 #include "console/input/Key.hpp"
 #include "console/input/KeyTable.hpp"
 
@@ -69,31 +68,7 @@ Reading grammarReading(std::string_view bytes, const Key& key);
 // shape of nearly every terminal's keys: found in one pass, without its end
 // looked for first. Null for any other string, for ESC [ [ and ESC [ M,
 // which the grammar reads otherwise, and where no NUL comes before `limit`.
-// Inline, as it is asked of nearly every key string of an entry.
-inline const Key* plainKeyString(const char* bytes, const char* limit) {
-    using namespace ecma48;
-    static constexpr Key ignored = keyOf(KeyKind::ignored);
-    if (limit - bytes < 4 || static_cast<unsigned char>(bytes[0]) != esc ||
-        (bytes[1] != '[' && bytes[1] != 'O')) {
-        return nullptr;
-    }
-    const char* final = bytes + 2;
-    while (final != limit && isParameter(static_cast<unsigned char>(*final))) {
-        ++final;
-    }
-    if (limit - final < 2 || !isFinal(static_cast<unsigned char>(final[0])) || final[1] != '\0' ||
-        final - bytes >= static_cast<std::ptrdiff_t>(grammarHold)) {
-        return nullptr;
-    }
-    if (final - bytes > 2) {
-        return &ignored;
-    }
-    if (bytes[1] == 'O') {
-        const Key* keypad = keypadKey(final[0]);
-        return keypad != nullptr ? keypad : &ignored;
-    }
-    return final[0] == '[' || final[0] == 'M' ? nullptr : &ignored;
-}
+const Key* plainKeyString(const char* bytes, const char* limit);
 
 // Turns the bytes a terminal sends into keys, one at a time: it holds the
 // bytes not yet taken, decides at their front, and takes what the key used.

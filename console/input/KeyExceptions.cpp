@@ -83,26 +83,42 @@ bool plainIgnoredKey(const char* bytes, const char* limit, char second) {
     return key != nullptr && key->kind == KeyKind::ignored;
 }
 
-// Calls `use` with each key string of `entry` that the table may hold, and
-// how the grammar reads it; of several names for one keypad code only with
-// the first. The mouse prefix, which is no key, reads otherwise. With
-// `passOver`, the strings that it passes over are left out.
-template <typename Use>
-void forEachKeyString(TermInfoEntry entry, TermInfoEntry::PassOver passOver, Use use) {
+// How the grammar reads a key string of the entry that the table may hold.
+Reading readingOf(const KeyString& key) {
+    const Key meaning = KeyTable::meaningOf(key.name, key.bytes);
+    // An entry's string ends with a NUL.
+    const Key* plain = plainKeyString(key.bytes.data(), key.bytes.data() + key.bytes.size() + 1);
+    if (plain == nullptr) {
+        return grammarReading(key.bytes, meaning);
+    }
+    return *plain == meaning ? Reading::asKey : Reading::otherwise;
+}
+
+// One pass over the key strings of `entry` that the table may hold; of
+// several names for one keypad code only the first counts. Without `first`
+// it adds those that the grammar reads whole and that go on from one of the
+// `starts`; the first pass adds those that the grammar reads otherwise, and
+// the mouse prefix, and notes the starts.
+void addPass(KeyTable& table, TermInfoEntry entry, Starts& starts, bool first) {
     KeypadCodes keypad;
     KeyString key;
-    while (entry.next(key, passOver)) {
+    while (entry.next(key, first ? plainIgnoredKey : nullptr)) {
         if (key.name == "kmous") {
-            use(key, Reading::otherwise);
-        } else if (!key.bytes.empty() && KeyTable::mayLead(key.bytes[0]) &&
-                   keypad.first(key.bytes)) {
-            const Key meaning = KeyTable::meaningOf(key.name, key.bytes);
-            // An entry's string ends with a NUL.
-            const Key* plain =
-                plainKeyString(key.bytes.data(), key.bytes.data() + key.bytes.size() + 1);
-            use(key, plain == nullptr    ? grammarReading(key.bytes, meaning)
-                     : *plain == meaning ? Reading::asKey
-                                         : Reading::otherwise);
+            if (first) {
+                table.add(key.name, key.bytes);
+            }
+            continue;
+        }
+        if (key.bytes.empty() || !KeyTable::mayLead(key.bytes[0]) || !keypad.first(key.bytes)) {
+            continue;
+        }
+        const Reading reading = readingOf(key);
+        if (first && reading == Reading::asStart) {
+            starts.add(key.bytes);
+        }
+        if (first ? reading != Reading::asKey
+                  : reading == Reading::asKey && starts.goOnFromOne(key.bytes)) {
+            table.add(key.name, key.bytes);
         }
     }
 }
@@ -111,22 +127,11 @@ void forEachKeyString(TermInfoEntry entry, TermInfoEntry::PassOver passOver, Use
 
 void addKeyExceptions(KeyTable& table, TermInfoEntry entry) {
     Starts starts;
-    forEachKeyString(entry, plainIgnoredKey, [&](const KeyString& key, Reading reading) {
-        if (reading == Reading::asStart) {
-            starts.add(key.bytes);
-        }
-        if (reading != Reading::asKey) {
-            table.add(key.name, key.bytes);
-        }
-    });
+    addPass(table, entry, starts, true);
     if (starts.any()) {
         // The strings passed over are the grammar's; those that go on from
         // a start are wanted now.
-        forEachKeyString(entry, nullptr, [&](const KeyString& key, Reading reading) {
-            if (reading == Reading::asKey && starts.goOnFromOne(key.bytes)) {
-                table.add(key.name, key.bytes);
-            }
-        });
+        addPass(table, entry, starts, false);
     }
 }
 

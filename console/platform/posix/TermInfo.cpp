@@ -9,6 +9,7 @@
 #include "console/input/TermInfoSearch.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +27,18 @@ constexpr std::string_view systemDirs = ZANTIL_TERMINFO_DIRS;
 constexpr std::string_view defaultDir = ZANTIL_TERMINFO_DEFAULT;
 
 // The entry as read, and a byte more, which tells a file that grew too large
-// after it was looked at. Untouched, it costs no memory; it begins a page, so
-// that an entry of up to 4,096 bytes takes one.
-alignas(4096) char entryBytes[maxEntryBytes + 1];
+// after it was looked at. Untouched, it costs no memory. Its bytes begin a
+// page, so that an entry of up to 4,096 bytes takes one: the room is a page
+// larger and its start rounded up, as an array aligned to a page would align
+// all of the program's data and make its file a page larger.
+constexpr std::size_t pageSize = 4096;
+constexpr std::size_t entryRoom = maxEntryBytes + 1;
+char entryPages[entryRoom + pageSize];
+
+char* entryBytes() {
+    const auto at = reinterpret_cast<std::uintptr_t>(&entryPages[0]);
+    return entryPages + (pageSize - at % pageSize) % pageSize;
+}
 
 // The bytes of the regular file at `path`, if it is one of no more than
 // maxEntryBytes bytes and reads without error.
@@ -37,13 +47,14 @@ bool readEntryFile(const char* path, std::string_view& bytes) {
     if (fd < 0) {
         return false;
     }
+    char* const entry = entryBytes();
     struct stat status {};
     bool failed = ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
                   status.st_size > static_cast<off_t>(maxEntryBytes);
     const auto size = failed ? 0 : static_cast<std::size_t>(status.st_size);
     std::size_t got = 0;
     while (!failed && got < size) {
-        const auto count = ::read(fd, entryBytes + got, sizeof entryBytes - got);
+        const auto count = ::read(fd, entry + got, entryRoom - got);
         if (count == 0) {
             break;
         }
@@ -54,7 +65,7 @@ bool readEntryFile(const char* path, std::string_view& bytes) {
         got += static_cast<std::size_t>(count);
     }
     ::close(fd);
-    bytes = {entryBytes, got};
+    bytes = {entry, got};
     return !failed && got <= maxEntryBytes;
 }
 
