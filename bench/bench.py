@@ -515,8 +515,8 @@ def wait_cpu_ms(program, wait_seconds=2.0):
     return (after - before) * 1000 / TICKS_PER_SECOND
 
 
-def terminal_instructions(program, ticket, work):
-    terminal_game([*callgrind(work), program.path], ticket, program.cooked)
+def terminal_instructions(program, ticket, work, env=None):
+    terminal_game([*callgrind(work), program.path], ticket, program.cooked, env=env)
     return callgrind_count(work)
 
 
@@ -783,6 +783,17 @@ def main():
 
         table.at_most("instructions, extra for the arrow key", "", arrow_instructions, zantil,
                       terminal_floor, ARROW_INSTRUCTIONS_LIMIT)
+
+        # What finding and reading the terminal's entry costs a terminal game
+        # of zantil's, wherever it is done: the same game with TERM unset,
+        # where the grammar alone reads the keys.
+        def entry_read(program):
+            unset = {name: value for name, value in os.environ.items() if name != "TERM"}
+            return plain(program) - terminal_instructions(program, TERMINAL_TICKET, work,
+                                                          env=unset)
+
+        table.add("instructions, the entry found and read, in a terminal game (TERM set, unset)",
+                  "", entry_read, measured(entry_read, zantil), None, peers=False)
 
         # The digit's echo after the first arrow key: at most ECHO_RATIO times
         # the floor's, and no later than the slower of the raw peers'.
