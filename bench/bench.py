@@ -4,7 +4,9 @@
 write the very bytes of one game. The piped floor reads its input to the
 end, as zantil reads it; the terminal floor puts the terminal in raw mode,
 reads and echoes the ticket a key at a time, and waits for a final key.
-Prints a table of ratios and exits non-zero when a target is missed. It
+Prints a table of ratios and exits non-zero when a target is missed, for
+the runtime link, as the program is packaged; the other links are measured
+for comparison. It
 also finds, by bisection, the least stack and address space that a game
 needs.
 
@@ -904,6 +906,11 @@ def main():
                       measured(with_entry, zantil), None, peers=False)
 
         table.print()
+        # The targets are set for the program as it is packaged, linked to
+        # the shared C library; the other links are measured beside it.
+        if link != "runtime":
+            print(f"(targets judged on the runtime link; linked {link}, for comparison)")
+            return 0
         return 0 if table.met() else 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
