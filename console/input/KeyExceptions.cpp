@@ -125,7 +125,7 @@ void addPass(KeyTable& table, TermInfoEntry entry, Starts& starts, bool first) {
 
 } // namespace
 
-void addKeyExceptions(KeyTable& table, TermInfoEntry entry) {
+void addKeyExceptions(KeyTable& table, const TermInfoEntry& entry) {
     Starts starts;
     addPass(table, entry, starts, true);
     if (starts.any()) {

@@ -14,6 +14,6 @@ namespace console {
 // very keys that a table of every key string gives; a terminal whose keys
 // all follow the grammar (xterm's do) leaves the table empty. The entry's
 // mouse prefix sets the table's mouse reports, as KeyTable::add does.
-void addKeyExceptions(KeyTable& table, TermInfoEntry entry);
+void addKeyExceptions(KeyTable& table, const TermInfoEntry& entry);
 
 } // namespace console

@@ -52,9 +52,9 @@ void KeyTable::add(std::string_view name, std::string_view bytes) {
     if (name == "kmous") {
         // Written only when it changes: a table of static storage that holds
         // no key string then costs no memory.
-        const bool mouseReports = bytes == "\x1b[M" || bytes == "\x9bM";
-        if (mouseReports != mouseReports_) {
-            mouseReports_ = mouseReports;
+        const bool reports = bytes == "\x1b[M" || bytes == "\x9bM";
+        if (reports != mouseReports_) {
+            mouseReports_ = reports;
         }
         return;
     }
