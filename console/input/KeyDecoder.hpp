@@ -78,7 +78,8 @@ const Key* plainKeyString(const char* bytes, const char* limit);
 class KeyDecoder {
   public:
     // Gives the terminal's key table, or null where there is none; asked once,
-    // when a byte that a key string may begin with first comes to the front.
+    // by prepare(), or else when a byte that a key string may begin with
+    // first comes to the front.
     using TableLoader = const KeyTable* (*)();
 
     // Room for bytes not yet taken: the longest key string of a table, and
