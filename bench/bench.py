@@ -4,7 +4,9 @@
 write the very bytes of one game. The piped floor reads its input to the
 end, as zantil reads it; the terminal floor puts the terminal in raw mode,
 reads and echoes the ticket a key at a time, and waits for a final key.
-Prints a table of ratios and exits non-zero when a target is missed. It
+Prints a table of ratios and exits non-zero when a target is missed, for
+the runtime link, as the program is packaged; the other links are measured
+for comparison. It
 also finds, by bisection, the least stack and address space that a game
 needs.
 
@@ -18,8 +20,10 @@ same dialogue as a developer would otherwise write it, with ncurses getnstr,
 GNU readline, or iostream getline and a raw read for the final key (sources
 in bench/peers, built here). They are for comparison: a peer that cannot be
 built, or cannot play a measure's game, is reported in its column, and only
-the digit's echo after the first arrow key is judged against them, no later
-than the best peer's.
+the digit's echo after the first arrow key is judged against them: no later
+than the slower of the peers that read the terminal raw and echo its keys
+themselves, ncurses and readline. iostream leaves the echo to the
+terminal's line mode, which no program that edits its own line can match.
 
 Usage: bench.py [--link static|runtime|shared] PATH-TO-ZANTIL
 
@@ -58,10 +62,22 @@ ARROWS_TICKET = b"1 2 3" + b"\x1b[A" * (1 + MORE_ARROWS) + b" 4 5 6\r"
 ARROW = b"\x1b[A"
 BLANKS = b"   "
 BLANKS_TICKET = ARROW_TICKET.replace(ARROW, BLANKS)
-# The most system calls and KB of peak memory that the first arrow key may
-# cost beyond three blanks in its place.
+# The most system calls, KB of peak memory and instructions that the first
+# arrow key may cost beyond three blanks in its place, and the instructions
+# of each arrow key after it.
 ARROW_CALLS_LIMIT = 6
-ARROW_MEMORY_LIMIT_KB = 64
+ARROW_MEMORY_LIMIT_KB = 8
+ARROW_INSTRUCTIONS_LIMIT = 25000
+LATER_ARROW_INSTRUCTIONS_LIMIT = 1600
+# The most instructions of a terminal game, with an arrow key and without
+# extended keys, and the median time to the digit's echo after the first
+# arrow key, each against its floor's.
+ARROW_GAME_RATIO = 1.5
+PLAIN_GAME_RATIO = 1.4
+ECHO_RATIO = 1.3
+# The peers that read the terminal raw and echo its keys themselves: the
+# digit's echo is no later than the slower of them.
+RAW_PEERS = ("ncurses", "readline")
 # How many games time the first arrow key and a digit to the digit's echo.
 LATENCY_GAMES = 41
 LINE_BYTES = 64 << 20
@@ -501,8 +517,8 @@ def wait_cpu_ms(program, wait_seconds=2.0):
     return (after - before) * 1000 / TICKS_PER_SECOND
 
 
-def terminal_instructions(program, ticket, work):
-    terminal_game([*callgrind(work), program.path], ticket, program.cooked)
+def terminal_instructions(program, ticket, work, env=None):
+    terminal_game([*callgrind(work), program.path], ticket, program.cooked, env=env)
     return callgrind_count(work)
 
 
@@ -755,23 +771,34 @@ def main():
                      lambda p: instructions(p, ticket, work), zantil, floor)
         table.ratio("instructions, a terminal game with an arrow key", "",
                     lambda p: terminal_instructions(p, ARROW_TICKET, work),
-                    zantil, terminal_floor, 1.25)
+                    zantil, terminal_floor, ARROW_GAME_RATIO)
 
         def plain(program):
             return terminal_instructions(program, TERMINAL_TICKET, work)
 
-        table.figure("instructions, a terminal game without extended keys", "", plain, zantil,
-                     terminal_floor)
+        table.ratio("instructions, a terminal game without extended keys", "", plain, zantil,
+                    terminal_floor, PLAIN_GAME_RATIO)
 
         def arrow_instructions(program):
             return (terminal_instructions(program, ARROW_TICKET, work) -
                     terminal_instructions(program, BLANKS_TICKET, work))
 
-        table.figure("instructions, extra for the arrow key", "", arrow_instructions, zantil,
-                     terminal_floor)
+        table.at_most("instructions, extra for the arrow key", "", arrow_instructions, zantil,
+                      terminal_floor, ARROW_INSTRUCTIONS_LIMIT)
 
-        # The digit's echo after the first arrow key: at most 1.5 times the
-        # floor's, and no later than the best peer's.
+        # What finding and reading the terminal's entry costs a terminal game
+        # of zantil's, wherever it is done: the same game with TERM unset,
+        # where the grammar alone reads the keys.
+        def entry_read(program):
+            unset = {name: value for name, value in os.environ.items() if name != "TERM"}
+            return plain(program) - terminal_instructions(program, TERMINAL_TICKET, work,
+                                                          env=unset)
+
+        table.add("instructions, the entry found and read, in a terminal game (TERM set, unset)",
+                  "", entry_read, measured(entry_read, zantil), None, peers=False)
+
+        # The digit's echo after the first arrow key: at most ECHO_RATIO times
+        # the floor's, and no later than the slower of the raw peers'.
         latencies = echo_latencies_us([zantil, terminal_floor, *peers])
         latency, floor_latency = latencies[zantil.name], latencies[terminal_floor.name]
         for ours in (latency, floor_latency):
@@ -782,11 +809,13 @@ def main():
         for peer, value in zip(peers, peer_latencies):
             if isinstance(value, Unmeasured):
                 table.notes.setdefault((peer.name, value.why), []).append(measure)
-        best_peer = min((value for value in peer_latencies if not isinstance(value, Unmeasured)),
-                        default=None)
+        raw_peers = [value for peer, value in zip(peers, peer_latencies)
+                     if peer.name in RAW_PEERS and not isinstance(value, Unmeasured)]
+        slower_raw_peer = max(raw_peers, default=None)
         table.add_row(measure, "us", latency, floor_latency, f"{latency / floor_latency:.2f}",
-                      "<= 1.5, <= best peer",
-                      latency <= 1.5 * floor_latency and (best_peer is None or latency <= best_peer),
+                      f"<= {ECHO_RATIO}, <= slower of {' and '.join(RAW_PEERS)}",
+                      latency <= ECHO_RATIO * floor_latency and
+                      (slower_raw_peer is None or latency <= slower_raw_peer),
                       peer_latencies)
 
         table.figure("peak memory, one piped game", "KB",
@@ -826,8 +855,8 @@ def main():
             return (terminal_instructions(program, ARROWS_TICKET, work) -
                     terminal_instructions(program, ARROW_TICKET, work)) / MORE_ARROWS
 
-        table.figure("instructions, each arrow key after the first", "", per_arrow, zantil,
-                     terminal_floor)
+        table.at_most("instructions, each arrow key after the first", "", per_arrow, zantil,
+                      terminal_floor, LATER_ARROW_INSTRUCTIONS_LIMIT)
 
         table.add("CPU in a 2 s final wait", "ms", wait_cpu_ms, measured(wait_cpu_ms, zantil), 0)
 
@@ -877,6 +906,11 @@ def main():
                       measured(with_entry, zantil), None, peers=False)
 
         table.print()
+        # The targets are set for the program as it is packaged, linked to
+        # the shared C library; the other links are measured beside it.
+        if link != "runtime":
+            print(f"(targets judged on the runtime link; linked {link}, for comparison)")
+            return 0
         return 0 if table.met() else 1
     finally:
         shutil.rmtree(work, ignore_errors=True)

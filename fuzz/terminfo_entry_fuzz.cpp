@@ -10,15 +10,20 @@
 // - where the key strings fit in the table's nodes, as those of any entry
 //   whose strings do not share their bytes do, every one that the table
 //   takes as a key of its own is held whole: a walk along it ends in a key
-//   of its length.
+//   of its length; and the table of only those that the key decoder's
+//   grammar reads otherwise decides each key string, alone or with a byte
+//   after it, waiting for more or not, as that table of every one does.
 
 #include "Characters.hpp"
+#include "console/input/KeyDecoder.hpp"
+#include "console/input/KeyExceptions.hpp"
 #include "console/input/KeyTable.hpp"
 #include "console/input/TermInfoEntry.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +79,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             (added.bytes.size() > 1 || added.name == "kbs" || added.name == "kent");
         if (ownKey) {
             require(table.match(added.bytes).keyLength == added.bytes.size());
+        }
+    }
+    static console::KeyTable exceptions;
+    std::construct_at(&exceptions);
+    console::addKeyExceptions(exceptions, console::TermInfoEntry(bytes));
+    std::string typed;
+    for (const console::KeyString& added : keys) {
+        if (added.bytes.empty()) {
+            continue;
+        }
+        for (const std::string_view after : {"", "1", "\x1b"}) {
+            typed.assign(added.bytes).append(after);
+            for (const bool paused : {false, true}) {
+                const console::Decision lean = console::decide(typed, paused, &exceptions);
+                const console::Decision full = console::decide(typed, paused, &table);
+                require(lean.kind == full.kind && lean.key == full.key &&
+                        lean.length == full.length);
+            }
         }
     }
     return 0;

@@ -6,12 +6,15 @@
 
 #include "console/input/TermInfoEntry.hpp"
 
+#include "console/input/KeyDecoder.hpp"
+#include "console/input/KeyExceptions.hpp"
 #include "console/platform/posix/TermInfo.hpp"
 #include "support/TermInfoFiles.hpp"
 #include "support/TermInfoKeys.hpp"
 #include "support/TestNames.hpp"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -71,34 +74,186 @@ TEST(StandardKeyNames, AreLibtinfosInItsOrder) {
     EXPECT_EQ(console::standardKeyName(count), "");
 }
 
-TEST(TermInfoEntry, ReadsEveryInstalledEntryAsLibtinfoDoes) {
+// Every installed entry file, each once, whatever links lead to it.
+std::vector<fs::path> installedEntryFiles() {
     std::set<std::pair<dev_t, ino_t>> seen;
-    std::set<int> magics;
+    std::vector<fs::path> files;
     for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
         std::error_code error;
         for (const auto& file : fs::recursive_directory_iterator(directory, error)) {
             struct stat status {};
-            if (file.path().parent_path().filename().string().size() > 2 ||
-                ::stat(file.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-                !seen.insert({status.st_dev, status.st_ino}).second) {
-                continue;
-            }
-            const std::string bytes = testing_support::readBytes(file.path());
-            magics.insert(magicOf(bytes));
-            // What libtinfo makes of an entry it rejects differs from one
-            // ncurses release to the next: the garbled entries below pin the
-            // reader's own outcome.
-            if (const auto theirs = testing_support::fileKeys(file.path())) {
-                EXPECT_EQ(readerKeys(bytes), theirs) << file.path();
+            if (file.path().parent_path().filename().string().size() <= 2 &&
+                ::stat(file.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                seen.insert({status.st_dev, status.st_ino}).second) {
+                files.push_back(file.path());
             }
         }
     }
-    if (seen.size() < 1000) {
+    return files;
+}
+
+constexpr std::size_t fullDatabase = 1000;
+
+TEST(TermInfoEntry, ReadsEveryInstalledEntryAsLibtinfoDoes) {
+    const std::vector<fs::path> files = installedEntryFiles();
+    std::set<int> magics;
+    for (const fs::path& file : files) {
+        const std::string bytes = testing_support::readBytes(file);
+        magics.insert(magicOf(bytes));
+        // What libtinfo makes of an entry it rejects differs from one ncurses
+        // release to the next: the garbled entries below pin the reader's own
+        // outcome.
+        if (const auto theirs = testing_support::fileKeys(file)) {
+            EXPECT_EQ(readerKeys(bytes), theirs) << file;
+        }
+    }
+    if (files.size() < fullDatabase) {
         GTEST_SKIP() << "the full terminfo database is not installed (apt-get install "
                         "ncurses-term): "
-                     << seen.size() << " entries";
+                     << files.size() << " entries";
     }
     EXPECT_EQ(magics, (std::set<int>{legacyMagic, extendedMagic})) << "both formats are installed";
+}
+
+// The table that the decoders of keysOf() are given.
+const console::KeyTable* decodedTable = nullptr;
+
+// The keys that `bytes` make through a decoder with `table`, given to it
+// whole or a byte at a time, and a pause after them.
+std::vector<console::Key> keysOf(const console::KeyTable* table, std::string_view bytes,
+                                 bool byteAtATime) {
+    decodedTable = table;
+    console::KeyDecoder decoder([] { return decodedTable; });
+    std::vector<console::Key> keys;
+    const auto takeKeys = [&] {
+        console::Key key;
+        while (decoder.next(key)) {
+            keys.push_back(key);
+        }
+    };
+    while (!bytes.empty()) {
+        const std::size_t taken = decoder.add(bytes.substr(0, byteAtATime ? 1 : bytes.size()));
+        bytes.remove_prefix(taken);
+        takeKeys();
+    }
+    decoder.pause();
+    takeKeys();
+    return keys;
+}
+
+TEST(KeyExceptions, EveryInstalledEntryDecodesAsThroughATableOfAllItsKeyStrings) {
+    const std::vector<fs::path> files = installedEntryFiles();
+    auto full = std::make_unique<console::KeyTable>();
+    auto lean = std::make_unique<console::KeyTable>();
+    std::size_t strings = 0;
+    std::size_t exceptions = 0;
+    for (const fs::path& file : files) {
+        const std::string bytes = testing_support::readBytes(file);
+        const console::TermInfoEntry entry(bytes);
+        if (!entry.valid()) {
+            continue;
+        }
+        *full = console::KeyTable{};
+        *lean = console::KeyTable{};
+        console::addKeyExceptions(*lean, entry);
+        console::TermInfoEntry keys = entry;
+        console::KeyString key;
+        std::string all;
+        while (keys.next(key)) {
+            full->add(key.name, key.bytes);
+            all.append(key.bytes);
+        }
+        keys = entry;
+        while (keys.next(key)) {
+            ++strings;
+            exceptions += lean->match(key.bytes).keyLength == key.bytes.size() ? 1 : 0;
+            for (const std::string& typed : {std::string(key.bytes), std::string(key.bytes) + "1",
+                                             std::string(key.bytes) + "xyz", "1" + all}) {
+                for (const bool byteAtATime : {false, true}) {
+                    ASSERT_EQ(keysOf(lean.get(), typed, byteAtATime),
+                              keysOf(full.get(), typed, byteAtATime))
+                        << file << ": " << key.name << " " << testing_support::escaped(typed)
+                        << (byteAtATime ? " a byte at a time" : " at once");
+                }
+            }
+            // The full stream only once for each entry.
+            all.clear();
+        }
+    }
+    if (files.size() < fullDatabase) {
+        GTEST_SKIP() << "the full terminfo database is not installed: " << files.size()
+                     << " entries";
+    }
+    // Most key strings follow the grammar: a table of the others is small.
+    EXPECT_LT(exceptions * 5, strings) << exceptions << " of " << strings;
+}
+
+// The table that addKeyExceptions() makes of an entry compiled from `source`.
+std::unique_ptr<console::KeyTable> exceptionsOf(const std::string& source,
+                                                const std::string& name) {
+    TemporaryDirectory directory;
+    EXPECT_TRUE(testing_support::compileEntry(directory.path(), source));
+    const std::string bytes =
+        testing_support::readBytes(testing_support::entryPath(directory.path(), name));
+    auto table = std::make_unique<console::KeyTable>();
+    console::addKeyExceptions(*table, console::TermInfoEntry(bytes));
+    return table;
+}
+
+TEST(KeyExceptions, HoldOnlyWhatTheGrammarReadsOtherwiseAndThoseWin) {
+    using console::KeyKind;
+    const auto table = exceptionsOf("zx|keys the grammar reads otherwise,\n"
+                                    "\tkbs=\\E[3~, kent=\\EOq, kcuu1=^AA, kcud1=\\E[B, kf1=\\EOP,\n"
+                                    "\tkf0=\\EO, kf2=\\EOQ, kf3=\\E[13~, ka3=\\217s,\n"
+                                    "\tkmous=\\E[M, kf4=\\E[M,\n",
+                                    "zx");
+    const console::Key ignored = console::keyOf(KeyKind::ignored);
+    const struct {
+        const char* name;
+        std::string keyString;
+        std::vector<console::Key> keys; // what the key string makes, and " 1" after it
+        bool held;                      // whether the table holds the string
+    } cases[] = {
+        {"a Backspace the grammar reads as an ignored key",
+         "\x1b[3~",
+         {console::keyOf(KeyKind::backspace)},
+         true},
+        {"an Enter the grammar reads as the keypad's 1",
+         "\x1bOq",
+         {console::keyOf(KeyKind::enter)},
+         true},
+        {"an arrow the grammar reads as Ctrl-A and a letter",
+         "\x01"
+         "A",
+         {ignored},
+         true},
+        {"a key the grammar takes for a start of others", "\x1bO", {ignored}, true},
+        {"a key of the grammar's that goes on from it", "\x1bOQ", {ignored}, true},
+        {"a key that the grammar, with mouse reports, takes for a report's start",
+         "\x1b[M",
+         {ignored},
+         true},
+        {"an arrow of the grammar's", "\x1b[B", {ignored}, false},
+        {"a function key of the grammar's", "\x1b[13~", {ignored}, false},
+        {"a keypad key of the grammar's", "\x8fs", {console::characterKey('3')}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(table->match(c.keyString).keyLength == c.keyString.size(), c.held) << c.name;
+        std::vector<console::Key> keys = c.keys;
+        keys.push_back(console::characterKey(' '));
+        keys.push_back(console::characterKey('1'));
+        for (const bool byteAtATime : {false, true}) {
+            EXPECT_EQ(keysOf(table.get(), c.keyString + " 1", byteAtATime), keys) << c.name;
+        }
+    }
+}
+
+TEST(KeyExceptions, OfSeveralNamesForAKeypadCodeTheFirstCounts) {
+    // ka1 comes before kent in an entry's order.
+    const auto table =
+        exceptionsOf("zy|a keypad code named twice,\n\tka1=\\EOq, kent=\\EOq,\n", "zy");
+    EXPECT_EQ(keysOf(table.get(), "\x1bOq", false),
+              std::vector<console::Key>{console::characterKey('1')});
 }
 
 // An entry with keys of every kind: standard ones, extended ones (some of
@@ -392,9 +547,10 @@ TEST(TermInfoEntry, ReadsGarbledEntriesAsNoneOrTheirValidStrings) {
 
 // What the game's search finds for `term`: the path of its file, or empty.
 std::string gameFinds(const std::string& term, const fs::path& terminfo, const fs::path& home) {
-    return std::string(
-        console::platform::posix::findEntry(term.c_str(), terminfo.c_str(), home.c_str(), nullptr)
-            .path);
+    std::array<char, console::platform::posix::maxEntryPath> room{};
+    return std::string(console::platform::posix::findEntry(term.c_str(), terminfo.c_str(),
+                                                           home.c_str(), nullptr, room)
+                           .path);
 }
 
 // Files in the place of an entry that are no entry: the search passes over

@@ -156,6 +156,26 @@ TEST(TermInfoLoad, KeysOfALegacyEntryLargerThan4096BytesDoWhatTheEntrySays) {
     }
 }
 
+TEST(TermInfoLoad, KeysThatTheGrammarReadsOtherwiseDoWhatTheEntrySays) {
+    // A Backspace that the grammar reads as an ignored key, an Enter that it
+    // reads as the keypad's 1, an arrow that it reads as Ctrl-A and a letter,
+    // and a key that it takes for the start of its own ESC [ 1 ~; beside them
+    // an arrow of the grammar's.
+    const std::string source = "zo|keys read otherwise,\n"
+                               "\tkbs=\\E[3~, kent=\\EOq, kcuu1=^AA, kf0=\\E[1, kf2=\\E[1~, "
+                               "kcud1=\\E[B,\n";
+    for (const bool byteByByte : {false, true}) {
+        SCOPED_TRACE(byteByByte ? "a byte at a time" : "at once");
+        TemporaryDirectory directory;
+        ASSERT_TRUE(testing_support::compileEntry(directory.path(), source));
+        TerminalRun run(entryOptions(directory, "zo"));
+        expectTicket(run,
+                     "19\x1b[3~ 2\x01"
+                     "A 3\x1b[1~ 4\x1b[1 5\x1b[B 6\x1bOq",
+                     "19\b \b 2 3 4 5 6", "1 2 3 4 5 6", byteByByte);
+    }
+}
+
 TEST(TermInfoLoad, AThousandLongKeysAreEachIgnoredWhole) {
     // More than 4,096 bytes: the format of 32-bit numbers, which a number
     // above 32,767 asks for.

@@ -190,9 +190,10 @@ TEST(TermInfoSearch, FindsTheFileThatNcursesFinds) {
         const auto value = [](const std::optional<std::string>& text) {
             return text ? text->c_str() : nullptr;
         };
+        std::array<char, console::platform::posix::maxEntryPath> room{};
         const std::string found(console::platform::posix::findEntry(
                                     c.term.c_str(), value(environment.terminfo),
-                                    value(environment.home), value(environment.terminfoDirs))
+                                    value(environment.home), value(environment.terminfoDirs), room)
                                     .path);
         EXPECT_EQ(fs::path(found).lexically_normal(), fs::path(expected).lexically_normal());
     }
@@ -219,8 +220,9 @@ TEST(TermInfoSearch, AnEmptyElementNamesTheDefaultDirectory) {
 }
 
 TEST(TermInfoSearch, FindsNothingWithoutATerminalName) {
+    std::array<char, console::platform::posix::maxEntryPath> room{};
     EXPECT_TRUE(
-        console::platform::posix::findEntry(nullptr, nullptr, nullptr, nullptr).path.empty());
+        console::platform::posix::findEntry(nullptr, nullptr, nullptr, nullptr, room).path.empty());
 }
 
 } // namespace

@@ -53,6 +53,23 @@ struct Decision {
 // a key string of the table's where the bytes are one.
 Decision decide(std::string_view bytes, bool paused, const KeyTable* table);
 
+// How the generic grammar reads a key string of a terminal's, whether or not
+// the table takes ESC [ M for a mouse report.
+enum class Reading : std::uint8_t {
+    asKey,     // all of it, and nothing less, as the key given: a key string
+               // that reads so needs no place in the terminal's table
+    asStart,   // as the start of a longer key, for which it waits
+    otherwise, // as another key, or a shorter one, or more than it holds
+};
+Reading grammarReading(std::string_view bytes, const Key& key);
+
+// The key that the grammar reads all of the NUL-terminated key string at
+// `bytes` as, where it is ESC [ or ESC O, parameters and a final byte, the
+// shape of nearly every terminal's keys: found in one pass, without its end
+// looked for first. Null for any other string, for ESC [ [ and ESC [ M,
+// which the grammar reads otherwise, and where no NUL comes before `limit`.
+const Key* plainKeyString(const char* bytes, const char* limit);
+
 // Turns the bytes a terminal sends into keys, one at a time: it holds the
 // bytes not yet taken, decides at their front, and takes what the key used.
 // A pause ends what waits for more. An LF right after a CR belongs to the
@@ -61,7 +78,8 @@ Decision decide(std::string_view bytes, bool paused, const KeyTable* table);
 class KeyDecoder {
   public:
     // Gives the terminal's key table, or null where there is none; asked once,
-    // when a byte that a key string may begin with first comes to the front.
+    // by prepare(), or else when a byte that a key string may begin with
+    // first comes to the front.
     using TableLoader = const KeyTable* (*)();
 
     // Room for bytes not yet taken: the longest key string of a table, and
@@ -82,6 +100,10 @@ class KeyDecoder {
     // No byte came within the Esc delay: next() takes the bytes held as the
     // keys they are now.
     void pause() { paused_ = true; }
+    // Asks for the terminal's key table now, if it has not been asked for:
+    // while the game waits for a key and none is held, the table is read off
+    // the key's path.
+    void prepare() { table(); }
 
   private:
     [[nodiscard]] std::string_view held() const { return {bytes_.data() + begin_, end_ - begin_}; }

@@ -5,9 +5,7 @@
 
 namespace console {
 
-namespace {
-
-Key meaningOf(std::string_view name, std::string_view bytes) {
+Key KeyTable::meaningOf(std::string_view name, std::string_view bytes) {
     if (name == "kbs") {
         return keyOf(KeyKind::backspace);
     }
@@ -24,17 +22,6 @@ Key meaningOf(std::string_view name, std::string_view bytes) {
     return keyOf(KeyKind::ignored);
 }
 
-} // namespace
-
-bool KeyTable::mayLead(char byte) {
-    // Bytes whose meaning no terminal's key string may take over: text, the
-    // line ends, the Backspaces, and Ctrl-C, which the terminal itself sends
-    // as its interrupt.
-    const auto u = static_cast<unsigned char>(byte);
-    return (ecma48::isC0(u) || ecma48::isC1(u)) && byte != '\r' && byte != '\n' && byte != '\b' &&
-           byte != controlByte('C');
-}
-
 const Key* keypadKey(char final) {
     static constexpr std::string_view finals = "pqrstuvwxyklmnjoXM";
     static constexpr std::string_view typed = "0123456789+,-.*/=";
@@ -46,13 +33,29 @@ const Key* keypadKey(char final) {
         all[17] = keyOf(KeyKind::enter);
         return all;
     }();
-    const auto at = finals.find(final);
-    return at == std::string_view::npos ? nullptr : &keys[at];
+    // Where each final byte from 0x40 to 0x7F is among them, 1 past: one look.
+    static constexpr std::array<std::uint8_t, 64> place = [] {
+        std::array<std::uint8_t, 64> all{};
+        for (std::size_t i = 0; i < finals.size(); ++i) {
+            all[static_cast<unsigned char>(finals[i]) - 0x40U] = static_cast<std::uint8_t>(i + 1);
+        }
+        return all;
+    }();
+    const auto byte = static_cast<unsigned char>(final);
+    if (byte < 0x40 || byte > 0x7F || place[byte - 0x40U] == 0) {
+        return nullptr;
+    }
+    return &keys[place[byte - 0x40U] - 1U];
 }
 
 void KeyTable::add(std::string_view name, std::string_view bytes) {
     if (name == "kmous") {
-        mouseReports_ = bytes == "\x1b[M" || bytes == "\x9bM";
+        // Written only when it changes: a table of static storage that holds
+        // no key string then costs no memory.
+        const bool reports = bytes == "\x1b[M" || bytes == "\x9bM";
+        if (reports != mouseReports_) {
+            mouseReports_ = reports;
+        }
         return;
     }
     if (bytes.empty() || !mayLead(bytes[0])) {
@@ -104,6 +107,9 @@ std::uint16_t KeyTable::childOf(std::uint16_t node, char byte) const {
 
 KeyTable::Match KeyTable::match(std::string_view bytes) const {
     Match found;
+    if (nodes_[0].child == 0) {
+        return found; // a table of no key string, as the grammar's terminals have
+    }
     std::uint16_t node = 0;
     for (const char byte : bytes) {
         const std::uint16_t child = childOf(node, byte);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "console/input/Ecma48.hpp"
 #include "console/input/Key.hpp"
 #include "console/input/TermInfoEntry.hpp"
 
@@ -37,7 +38,19 @@ class KeyTable {
 
     // True for a byte that a key string may begin with: ESC, a C1 control,
     // or a C0 control other than CR, LF, BS and Ctrl-C (nor DEL).
-    static bool mayLead(char byte);
+    static constexpr bool mayLead(char byte) {
+        // Bytes whose meaning no terminal's key string may take over: text,
+        // the line ends, the Backspaces, and Ctrl-C, which the terminal
+        // itself sends as its interrupt.
+        const auto u = static_cast<unsigned char>(byte);
+        return (ecma48::isC0(u) || ecma48::isC1(u)) && byte != '\r' && byte != '\n' &&
+               byte != '\b' && byte != controlByte('C');
+    }
+
+    // What the key string `bytes` of the terminfo capability `name` does in
+    // the table: the entry's Backspace (kbs) or Enter (kent), the character or
+    // Enter of an application-keypad code, or else an ignored key.
+    static Key meaningOf(std::string_view name, std::string_view bytes);
 
     // Adds the terminfo capability `name` with the string `bytes`. Strings that
     // a key decoder reads as keys of their own are left out: those that begin

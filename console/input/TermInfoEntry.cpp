@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/input/TermInfoEntry.hpp"
 
+#include <cstring>
 #include <iterator>
 
 namespace console {
@@ -50,6 +51,33 @@ constexpr std::size_t extendedHeaderSize = 10;
 
 std::size_t even(std::size_t at) {
     return at + (at & 1U);
+}
+
+constexpr std::size_t noString = static_cast<std::size_t>(-1);
+
+// The length of the NUL-terminated string at `offset` in the table of `size`
+// bytes at `table`, or noString where there is none.
+inline std::size_t lengthAt(const char* table, std::size_t size, int offset) {
+    if (offset < 0 || static_cast<std::size_t>(offset) >= size) {
+        return noString; // absent (-1), cancelled (-2), or outside the table
+    }
+    const char* const start = table + offset;
+    const void* const end = std::memchr(start, '\0', size - static_cast<std::size_t>(offset));
+    return end == nullptr ? noString
+                          : static_cast<std::size_t>(static_cast<const char*>(end) - start);
+}
+
+// The name of a standard key, without a call to find its end: every name is
+// three to five letters long.
+std::string_view nameOf(const StandardKey& key) {
+    return {key.name, key.name[3] == '\0' ? 3U : key.name[4] == '\0' ? 4U : 5U};
+}
+
+// The 16-bit number at `at`, which lies within the bytes.
+inline int shortOf(const char* at) {
+    const auto low = static_cast<unsigned char>(at[0]);
+    const auto high = static_cast<unsigned char>(at[1]);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8U)));
 }
 
 } // namespace
@@ -121,71 +149,80 @@ void TermInfoEntry::findExtended(std::size_t at, std::size_t numberSize) {
     extendedTableSize_ = static_cast<std::size_t>(tableSize);
     // As ncurses reads them, the names begin right after the strings that
     // are there, each with its NUL.
+    const char* const table = bytes_.data() + extendedTable_;
+    const char* const offsets = bytes_.data() + extendedOffsets_;
+    std::size_t namesAt = 0;
     for (std::size_t i = 0; i < extendedCount_; ++i) {
-        if (const auto value =
-                stringAt(extendedTable_, extendedTableSize_, shortAt(extendedOffsets_ + 2 * i))) {
-            namesAt_ += value->size() + 1;
-        }
+        const std::size_t length = lengthAt(table, extendedTableSize_, shortOf(offsets + 2 * i));
+        namesAt += length == noString ? 0 : length + 1;
     }
+    namesAt_ = namesAt;
 }
 
 int TermInfoEntry::shortAt(std::size_t at) const {
-    const auto low = static_cast<unsigned char>(bytes_[at]);
-    const auto high = static_cast<unsigned char>(bytes_[at + 1]);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8U)));
+    return shortOf(bytes_.data() + at);
 }
 
-std::optional<std::string_view> TermInfoEntry::stringAt(std::size_t table, std::size_t size,
-                                                        int offset) const {
-    if (offset < 0 || static_cast<std::size_t>(offset) >= size) {
-        return std::nullopt; // absent (-1), cancelled (-2), or outside the table
-    }
-    // Key strings are a few bytes long: a plain loop finds their ends
-    // sooner than a call would.
-    const char* const start = bytes_.data() + table + offset;
-    const char* const limit = bytes_.data() + table + size;
-    const char* end = start;
-    while (end != limit && *end != '\0') {
-        ++end;
-    }
-    if (end == limit) {
-        return std::nullopt;
-    }
-    return std::string_view(start, static_cast<std::size_t>(end - start));
-}
-
-bool TermInfoEntry::next(KeyString& key) {
+bool TermInfoEntry::next(KeyString& key, PassOver passOver) {
     if (!valid_) {
         return false;
     }
-    while (standardDone_ < std::size(standardKeys) && standardKeys[standardDone_].index < count_) {
-        const StandardKey& standard = standardKeys[standardDone_++];
-        if (const auto value =
-                stringAt(table_, tableSize_,
-                         shortAt(offsets_ + 2 * static_cast<std::size_t>(standard.index)))) {
-            key = {standard.name, *value};
+    // The walk keeps where it is in locals: a call of `passOver` could
+    // otherwise change any member, as far as the compiler knows.
+    const char* const bytes = bytes_.data();
+    std::size_t done = standardDone_;
+    const std::size_t count = count_;
+    const char* const table = bytes + table_;
+    const std::size_t tableSize = tableSize_;
+    const char* const offsets = bytes + offsets_;
+    for (; done < std::size(standardKeys) && standardKeys[done].index < count; ++done) {
+        const StandardKey& standard = standardKeys[done];
+        const int offset = shortOf(offsets + 2 * static_cast<std::size_t>(standard.index));
+        if (offset < 0 || static_cast<std::size_t>(offset) >= tableSize ||
+            (passOver != nullptr &&
+             passOver(table + offset, table + tableSize, standard.name[1]))) {
+            continue;
+        }
+        const std::size_t length = lengthAt(table, tableSize, offset);
+        if (length != noString) {
+            standardDone_ = done + 1;
+            key = {nameOf(standard), {table + offset, length}};
             return true;
         }
     }
     standardDone_ = std::size(standardKeys);
-    while (extendedDone_ < extendedCount_) {
-        const std::size_t i = extendedDone_++;
+    if (namesAt_ >= extendedTableSize_) {
+        return false;
+    }
+    const char* const extended = bytes + extendedTable_;
+    const std::size_t extendedSize = extendedTableSize_;
+    const char* const extendedOffsets = bytes + extendedOffsets_;
+    const char* const nameOffsets = bytes + extendedNames_;
+    const char* const names = extended + namesAt_;
+    const std::size_t namesSize = extendedSize - namesAt_;
+    for (std::size_t i = extendedDone_; i < extendedCount_; ++i) {
         // Only a key's string is read: the name's first byte tells.
-        const int nameOffset = shortAt(extendedNames_ + 2 * i);
-        const std::size_t names = extendedTable_ + namesAt_;
-        if (namesAt_ >= extendedTableSize_ || nameOffset < 0 ||
-            static_cast<std::size_t>(nameOffset) >= extendedTableSize_ - namesAt_ ||
-            bytes_[names + static_cast<std::size_t>(nameOffset)] != 'k') {
+        const int nameOffset = shortOf(nameOffsets + 2 * i);
+        if (nameOffset < 0 || static_cast<std::size_t>(nameOffset) >= namesSize ||
+            names[nameOffset] != 'k') {
             continue;
         }
-        const auto name = stringAt(names, extendedTableSize_ - namesAt_, nameOffset);
-        const auto value =
-            stringAt(extendedTable_, extendedTableSize_, shortAt(extendedOffsets_ + 2 * i));
-        if (name && value) {
-            key = {*name, *value};
+        const int offset = shortOf(extendedOffsets + 2 * i);
+        const std::size_t second = static_cast<std::size_t>(nameOffset) + 1;
+        if (offset < 0 || static_cast<std::size_t>(offset) >= extendedSize ||
+            (passOver != nullptr && passOver(extended + offset, extended + extendedSize,
+                                             second < namesSize ? names[second] : '\0'))) {
+            continue;
+        }
+        const std::size_t nameLength = lengthAt(names, namesSize, nameOffset);
+        const std::size_t length = lengthAt(extended, extendedSize, offset);
+        if (nameLength != noString && length != noString) {
+            extendedDone_ = i + 1;
+            key = {{names + nameOffset, nameLength}, {extended + offset, length}};
             return true;
         }
     }
+    extendedDone_ = extendedCount_;
     return false;
 }
 

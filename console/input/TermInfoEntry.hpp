@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace console {
@@ -47,21 +46,24 @@ class TermInfoEntry {
 
     [[nodiscard]] bool valid() const { return valid_; }
 
+    // A test made of a key string before its end and its name's end are
+    // looked for: its bytes begin at `bytes` and, if it is readable, end
+    // with a NUL before `limit`; `second` is the second letter of its name,
+    // the one after the k, or NUL. True passes over the string.
+    using PassOver = bool (*)(const char* bytes, const char* limit, char second);
+
     // Gives the next key string: each string capability whose name begins
     // with k, the standard ones in their order first, then the extended
     // ones; absent, cancelled and unreadable strings, and extended ones
-    // without a readable name, are left out. False after the last, and for
-    // bytes that are no entry.
-    bool next(KeyString& key);
+    // without a readable name, are left out, and so are those that
+    // `passOver` (or null) passes over. False after the last, and for bytes
+    // that are no entry.
+    bool next(KeyString& key, PassOver passOver = nullptr);
 
   private:
     // The 16-bit number at `at`, which the constructor has checked lies
     // within the bytes.
     [[nodiscard]] int shortAt(std::size_t at) const;
-    // The NUL-terminated string at `offset` in the table of `size` bytes at
-    // `table`, if there is one.
-    [[nodiscard]] std::optional<std::string_view> stringAt(std::size_t table, std::size_t size,
-                                                           int offset) const;
     void findExtended(std::size_t at, std::size_t numberSize);
 
     std::string_view bytes_;

@@ -14,8 +14,9 @@ constexpr std::string_view homeDirectory = "/.terminfo";
 constexpr int passes = 2;
 
 bool namesNoEntry(std::string_view name) {
-    return name.empty() || name == "." || name == ".." ||
-           name.find_first_of("/:") != std::string_view::npos || name.size() > maxTerminalName;
+    // One look at each byte: find_first_of would call memchr for each.
+    return name.empty() || name == "." || name == ".." || name.size() > maxTerminalName ||
+           std::any_of(name.begin(), name.end(), [](char ch) { return ch == '/' || ch == ':'; });
 }
 
 // An environment variable as ncurses takes it: unset or empty is none.

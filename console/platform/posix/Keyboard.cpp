@@ -35,6 +35,9 @@ Status readKey(Key& key) {
         if (decoder.next(key)) {
             return Status::done;
         }
+        if (!decoder.waiting()) {
+            decoder.prepare();
+        }
         const auto wait = posix::waitReadable(decoder.waiting() ? escapeDelayMs : -1);
         if (wait == posix::Wait::event) {
             return Status::interrupted;

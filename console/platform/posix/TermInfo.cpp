@@ -4,10 +4,12 @@
 // block or take the terminal, and read by the game's own reader.
 #include "console/platform/posix/TermInfo.hpp"
 
+#include "console/input/KeyExceptions.hpp"
 #include "console/input/TermInfoEntry.hpp"
 #include "console/input/TermInfoSearch.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,11 +26,19 @@ namespace {
 constexpr std::string_view systemDirs = ZANTIL_TERMINFO_DIRS;
 constexpr std::string_view defaultDir = ZANTIL_TERMINFO_DEFAULT;
 
-// The room for a path: ncurses' own, PATH_MAX on Linux.
-char pathRoom[4096];
 // The entry as read, and a byte more, which tells a file that grew too large
-// after it was looked at. Untouched, it costs no memory.
-char entryBytes[maxEntryBytes + 1];
+// after it was looked at. Untouched, it costs no memory. Its bytes begin a
+// page, so that an entry of up to 4,096 bytes takes one: the room is a page
+// larger and its start rounded up, as an array aligned to a page would align
+// all of the program's data and make its file a page larger.
+constexpr std::size_t pageSize = 4096;
+constexpr std::size_t entryRoom = maxEntryBytes + 1;
+char entryPages[entryRoom + pageSize];
+
+char* entryBytes() {
+    const auto at = reinterpret_cast<std::uintptr_t>(&entryPages[0]);
+    return entryPages + (pageSize - at % pageSize) % pageSize;
+}
 
 // The bytes of the regular file at `path`, if it is one of no more than
 // maxEntryBytes bytes and reads without error.
@@ -37,13 +47,14 @@ bool readEntryFile(const char* path, std::string_view& bytes) {
     if (fd < 0) {
         return false;
     }
+    char* const entry = entryBytes();
     struct stat status {};
     bool failed = ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
                   status.st_size > static_cast<off_t>(maxEntryBytes);
     const auto size = failed ? 0 : static_cast<std::size_t>(status.st_size);
     std::size_t got = 0;
     while (!failed && got < size) {
-        const auto count = ::read(fd, entryBytes + got, sizeof entryBytes - got);
+        const auto count = ::read(fd, entry + got, entryRoom - got);
         if (count == 0) {
             break;
         }
@@ -54,7 +65,7 @@ bool readEntryFile(const char* path, std::string_view& bytes) {
         got += static_cast<std::size_t>(count);
     }
     ::close(fd);
-    bytes = {entryBytes, got};
+    bytes = {entry, got};
     return !failed && got <= maxEntryBytes;
 }
 
@@ -86,6 +97,9 @@ Variables environmentVariables() {
         {"HOME=", &found.home},
         {"TERMINFO_DIRS=", &found.terminfoDirs}};
     for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+        if (**variable != 'T' && **variable != 'H') {
+            continue; // the first letter of none of them
+        }
         for (const auto& [name, value] : wanted) {
             if (*value == nullptr && startsWith(*variable, name)) {
                 *value = *variable + name.size();
@@ -98,7 +112,7 @@ Variables environmentVariables() {
 } // namespace
 
 FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
-                     const char* terminfoDirs) {
+                     const char* terminfoDirs, std::span<char> pathRoom) {
     TermInfoSearch search({term, terminfo, home, terminfoDirs, systemDirs, defaultDir}, pathRoom);
     while (const char* path = search.next()) {
         std::string_view bytes;
@@ -114,15 +128,14 @@ FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
 const KeyTable* terminalKeyTable() {
     static KeyTable table;
     const Variables variables = environmentVariables();
-    FoundEntry found =
-        findEntry(variables.term, variables.terminfo, variables.home, variables.terminfoDirs);
+    // On the stack, whose pages the game has used already.
+    char pathRoom[maxEntryPath];
+    FoundEntry found = findEntry(variables.term, variables.terminfo, variables.home,
+                                 variables.terminfoDirs, pathRoom);
     if (found.path.empty()) {
         return nullptr;
     }
-    KeyString key;
-    while (found.entry.next(key)) {
-        table.add(key.name, key.bytes);
-    }
+    addKeyExceptions(table, found.entry);
     return &table;
 }
 

@@ -7,13 +7,18 @@
 #include "console/input/KeyTable.hpp"
 #include "console/input/TermInfoEntry.hpp"
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace console::platform::posix {
 
-// An entry found: the path of its file and the entry over its bytes, both
-// valid until the next search; an empty path and no valid entry where no
-// file holds one.
+// The room for the path of an entry's file: ncurses' own, PATH_MAX on Linux.
+inline constexpr std::size_t maxEntryPath = 4096;
+
+// An entry found: the path of its file, in the room that the search was
+// given, and the entry over its bytes, valid until the next search; an
+// empty path and no valid entry where no file holds one.
 struct FoundEntry {
     std::string_view path;
     TermInfoEntry entry{{}};
@@ -27,9 +32,10 @@ struct FoundEntry {
 // whole and closed, and must be a valid entry. Any other (a FIFO, a device, a
 // directory, a link in a loop, an unreadable, truncated or garbled file) is
 // passed over as ncurses passes over a file that it cannot read, and the
-// search goes on. Prints nothing, and nothing waits.
+// search goes on. Prints nothing, and nothing waits. The paths are made in
+// `pathRoom`, of maxEntryPath bytes; a longer one is passed over.
 FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
-                     const char* terminfoDirs);
+                     const char* terminfoDirs, std::span<char> pathRoom);
 
 // The key table of the game's terminal, read from the entry of TERM the first
 // time it is asked for; null where there is none.
