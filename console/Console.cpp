@@ -85,7 +85,7 @@ void readFailed(CheckSite site = CheckSite::here()) {
 // Keyboard lines from a terminal, typed with the line editor.
 std::size_t fetchLine(void* /*context*/, char* into, std::size_t room) {
     writeOutBeforeWaiting();
-    editor.startLine();
+    editor.startLine(platform::echoScreen());
     LineEditor::Echo echo;
     for (;;) {
         honourSignals();
@@ -96,6 +96,9 @@ std::size_t fetchLine(void* /*context*/, char* into, std::size_t room) {
         }
         if (status == platform::Status::failed) {
             readFailed();
+        }
+        if (platform::takeWindowChange()) {
+            editor.resize(platform::echoScreen().width);
         }
         echo.clear();
         const LineEditor::Outcome outcome = editor.apply(key, echo);

@@ -130,10 +130,10 @@ void Screen::setCell(std::size_t column, std::string text) {
         line.resize(column + 2, " ");
     }
     if (line[column].empty() && column > 0) {
-        line[column - 1] = " "; // the first half of a wide character
+        line[column - 1].assign(1, ' '); // the first half of a wide character
     }
     if (line[column + 1].empty()) {
-        line[column + 1] = " "; // the second half of one
+        line[column + 1].assign(1, ' '); // the second half of one
     }
     line[column] = std::move(text);
 }
@@ -190,6 +190,9 @@ std::vector<std::string> screenLines(std::string_view output, const ScreenShape&
             }
             screen.controlSequence(output.substr(i + 2, end - i - 2), output[end]);
             i = end;
+        } else if (output.substr(i, 2) == "\x1bM") {
+            screen.controlSequence({}, 'A'); // reverse index: up a row, as near the top
+            ++i;
         } else if (output[i] == '\r' || output[i] == '\n' || output[i] == '\b') {
             screen.control(output[i]);
         } else {

@@ -27,9 +27,9 @@ struct ScreenShape {
 };
 
 // The screen that a run of terminal output leaves: lines as they stand after
-// CR, LF, backspace and the control sequences that move the cursor and erase
-// have done their work. Trailing blanks are cut; a row wrapped on to the next
-// is a line of its own.
+// CR, LF, backspace, reverse index (ESC M) and the control sequences that
+// move the cursor and erase have done their work. Trailing blanks are cut; a row wrapped on to the
+// next is a line of its own.
 std::vector<std::string> screenLines(std::string_view output, const ScreenShape& shape = {});
 
 } // namespace testing_support

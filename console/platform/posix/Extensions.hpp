@@ -12,3 +12,6 @@
 #if defined(__sun) && !defined(FIONREAD)
 #include <sys/filio.h>
 #endif
+//
+// TIOCGWINSZ (ioctl) and SIGWINCH: the terminal's window size and the signal
+// of its change. All of the systems above, in <sys/ioctl.h> and <signal.h>.

@@ -17,6 +17,7 @@ volatile std::sig_atomic_t breakRecorded = 0;
 volatile std::sig_atomic_t stopRecorded = 0;
 volatile std::sig_atomic_t continueRecorded = 0;
 volatile std::sig_atomic_t endingSignal = 0;
+volatile std::sig_atomic_t windowChanged = 0;
 
 // The handlers write a byte here, so that a wait that began just before a
 // signal came still wakes up for it: [0] is read, [1] written. Opened for
@@ -49,6 +50,11 @@ extern "C" void record(int signal) {
         [[maybe_unused]] const auto written = ::write(wakePipe[1], &byte, 1);
     }
     errno = savedErrno;
+}
+
+// A new window size waits for the next key: nothing needs waking for it.
+extern "C" void recordWindowChange(int /*signal*/) {
+    windowChanged = 1;
 }
 
 // A fault cannot wait for the game: the modes go back here, and the signal,
@@ -181,6 +187,7 @@ void installSignalHandlers(bool terminal) {
         // SIGCONT also cuts short a read that a stop in the background left
         // waiting with the shell's modes.
         handle(SIGCONT, record);
+        handle(SIGWINCH, recordWindowChange, SA_RESTART);
         useFaultStack();
         for (const int signal : faults) {
             handle(signal, fault, static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK));
@@ -203,6 +210,14 @@ Event takeEvent() {
 
 void terminate() {
     posix::endBySignal(endingSignal);
+}
+
+bool takeWindowChange() {
+    if (windowChanged == 0) {
+        return false;
+    }
+    windowChanged = 0;
+    return true;
 }
 
 namespace posix {

@@ -111,6 +111,11 @@ FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
     return {};
 }
 
+FoundEntry terminalEntry() {
+    const Variables variables = environmentVariables();
+    return findEntry(variables.term, variables.terminfo, variables.home, variables.terminfoDirs);
+}
+
 const KeyTable* terminalKeyTable() {
     static KeyTable table;
     const Variables variables = environmentVariables();

@@ -31,6 +31,10 @@ struct FoundEntry {
 FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
                      const char* terminfoDirs);
 
+// The entry of the game's terminal, found from TERM and the environment as
+// for its key table; searched anew at each call.
+FoundEntry terminalEntry();
+
 // The key table of the game's terminal, read from the entry of TERM the first
 // time it is asked for; null where there is none.
 const KeyTable* terminalKeyTable();

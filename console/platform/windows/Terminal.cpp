@@ -262,6 +262,14 @@ void writeEcho(std::string_view bytes) {
     }
 }
 
+EchoScreen echoScreen() {
+    return {};
+}
+
+bool takeWindowChange() {
+    return false;
+}
+
 void discardInput() {
     if (inputIsTerminal()) {
         FlushConsoleInputBuffer(windows::input());
