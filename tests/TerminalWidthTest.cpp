@@ -14,6 +14,7 @@
 #include "support/Utf8.hpp"
 
 #include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
@@ -241,6 +242,35 @@ TEST(WideLineInATerminal, TakesTheNewWidthAfterSigwinchBetweenKeys) {
     run.type(ticketText(85).substr(1) + times(7, rubout) + "\r");
     ASSERT_TRUE(run.waitFor(ticket + "\r\n\r\n")) << run.output();
     expectShown(run, {"after SIGWINCH", {}, ticketText(78), 1});
+}
+
+TEST(WideLineInATerminal, AWindowChangeEndsNothingNorTakesTheEndingSignalsPlace) {
+    for (const bool thenTerminate : {true, false}) {
+        SCOPED_TRACE(thenTerminate ? "then SIGTERM" : "alone");
+        TerminalOptions options;
+        options.columns = windowWidth;
+        TerminalRun run(options);
+        ASSERT_TRUE(run.waitFor(prompt));
+        run.type("1 2");
+        ASSERT_TRUE(run.waitFor("1 2"));
+        if (thenTerminate) {
+            run.signal(SIGTERM);
+        }
+        for (const unsigned short columns : {60, 80, 90}) {
+            run.resize(columns);
+            run.signal(SIGWINCH);
+        }
+        if (thenTerminate) {
+            EXPECT_EQ(run.wait().signal, SIGTERM);
+            continue;
+        }
+        ASSERT_TRUE(run.waitAsleep());
+        run.type(" 3 4 5 6\r");
+        ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict)) << run.output();
+        ASSERT_TRUE(run.waitAsleep());
+        run.type("q");
+        EXPECT_EQ(run.wait().status, 0);
+    }
 }
 
 } // namespace
