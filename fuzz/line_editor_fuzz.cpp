@@ -7,15 +7,22 @@
 // keeps the cursor where the line's columns end: never before where the line
 // began, at its start when the line is empty, and, at the line's end, at the
 // sum of the columns of its characters.
+// On a screen of a known width (2 to 25 columns, wrapping back or not, as the
+// first byte picks), where the echo moves the cursor up and along: each
+// line, once ended, shows on a screen that wraps as xterm's does what the
+// line holds, blanks aside, and the cursor stands at the start of the row
+// after it.
 
 #include "Characters.hpp"
 #include "console/input/CharacterWidth.hpp"
 #include "console/input/KeyDecoder.hpp"
 #include "console/input/LineEditor.hpp"
+#include "support/Screen.hpp"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -57,13 +64,46 @@ const console::KeyTable* fuzzTable() {
     return &table;
 }
 
+std::string withoutBlanks(std::string_view text) {
+    std::string kept;
+    for (const char ch : text) {
+        if (ch != ' ') {
+            kept += ch;
+        }
+    }
+    return kept;
+}
+
+// The echo of a line ended on a screen of `shape`, then a mark: the screen
+// shows the line, and the mark alone on the row after it.
+void requireShown(const std::string& echo, std::string_view line,
+                  const testing_support::ScreenShape& shape) {
+    std::vector<std::string> rows = testing_support::screenLines(echo + "#", shape);
+    // Rows below, that a removed character left, are blank.
+    while (!rows.empty() && rows.back().empty()) {
+        rows.pop_back();
+    }
+    require(!rows.empty() && rows.back() == "#");
+    std::string shown;
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+        shown += rows[i];
+    }
+    require(withoutBlanks(shown) == withoutBlanks(line));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The first byte picks a terminal with or without a key table.
     console::KeyDecoder decoder(size > 0 && (data[0] & 1U) != 0 ? fuzzTable : nullptr);
+    const bool known = size > 0 && (data[0] & 2U) != 0;
+    const testing_support::ScreenShape shape{known ? 2U + (data[0] >> 3U) % 24U : 0U,
+                                             size > 0 && (data[0] & 4U) != 0};
+    const console::EchoScreen screen{shape.width, shape.wrapsBack, {}};
     console::LineEditor editor;
+    editor.startLine(screen);
     std::size_t cursor = 0; // the columns from where the line began
+    std::string lineEcho;   // on a screen of a known width
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == 0xFF) {
             decoder.pause();
@@ -75,6 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             console::LineEditor::Echo echo;
             const bool done = editor.apply(key, echo) == console::LineEditor::Outcome::ended;
             require(editor.length() <= console::LineEditor::maxChars);
+            if (known) {
+                lineEcho.append(echo.view());
+                if (done) {
+                    std::string_view line = editor.line();
+                    require(line.ends_with("\r\n"));
+                    line.remove_suffix(2);
+                    requireShown(lineEcho, line, shape);
+                    lineEcho.clear();
+                    editor.startLine(screen);
+                }
+                continue;
+            }
             // The echo is text, blanks, backspaces and line ends; the line
             // end comes last, when the line is done.
             std::string_view shown = echo.view();

@@ -148,7 +148,8 @@ void PrintTo(const MarginCase& c, std::ostream* out) {
 }
 
 std::string ones(std::size_t count) {
-    return std::string(count, '1');
+    std::string digits(count, '1');
+    return digits;
 }
 
 std::string times(std::size_t count, const std::string& text) {
@@ -228,6 +229,19 @@ INSTANTIATE_TEST_SUITE_P(
                    ones(78) + han + onward + upTo(78) + "  " + onward + upTo(78) + "\r\n",
                    ones(78) + han + onward + "\b\b  " + onward + "\b\b\r\n"}),
     testing_support::caseName<MarginCase>);
+
+// Two columns: a wide character after a narrow one has a row of its own,
+// and ends at the margin too; removed, the cursor goes back up two rows.
+TEST(EditWideLine, OnAScreenTwoColumnsWide) {
+    for (const bool wrapsBack : {false, true}) {
+        Keyboard keyboard;
+        keyboard.on({2, wrapsBack, {}}).type("1" + han + "\x7f" + "2" + han + "\r");
+        EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"12" + han + "\r\n"}));
+        EXPECT_EQ(testing_support::screenLines(keyboard.echo + "#", {2, wrapsBack}),
+                  (std::vector<std::string>{"12", han, "#"}))
+            << testing_support::escaped(keyboard.echo);
+    }
+}
 
 TEST(EditWideLine, MovesUpByTheTerminalsOwnString) {
     Keyboard keyboard;

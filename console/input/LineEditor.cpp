@@ -170,18 +170,19 @@ LineEditor::Place LineEditor::wrote(Place from, unsigned columns, Echo& echo) co
 }
 
 void LineEditor::moveBack(Place from, Place to, Echo& echo) const {
-    if (from.row != to.row) {
-        if (wrapsBack_) {
-            for (; from.column > 0; --from.column) {
-                echo.append('\b');
-            }
-            echo.append('\b');
-            from = {to.row, width_ - 1};
-        } else {
+    if (from.row > to.row && !wrapsBack_) {
+        for (; from.row > to.row; --from.row) {
             echo.append(up_.view());
-            echo.append('\r');
-            from = {to.row, 0};
         }
+        echo.append('\r');
+        from.column = 0;
+    }
+    for (; from.row > to.row; --from.row) {
+        for (; from.column > 0; --from.column) {
+            echo.append('\b');
+        }
+        echo.append('\b');
+        from.column = width_ - 1;
     }
     if (from.column < to.column) {
         // ECMA-48's CUF: forward along the row, never past its end.

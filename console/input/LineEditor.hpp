@@ -38,10 +38,11 @@ class LineEditor {
     // The widest screen that is taken as known.
     static constexpr std::size_t maxWidth = 65535;
     // Room for the echo of one key: Ctrl-A over a full line of characters,
-    // each removed on a row of its own by two moves up and along, its blanks
-    // and a few Backspaces; Ctrl-F over a full line of characters of four
-    // bytes, each at a margin.
-    using Echo = FixedBuffer<maxChars * 2 * (maxUpBytes + 12)>;
+    // each removed on a row of its own by two moves up and along (one of
+    // them two rows up, for a wide character on a screen two columns wide),
+    // its blanks and a few Backspaces; Ctrl-F over a full line of
+    // characters of four bytes, each at a margin.
+    using Echo = FixedBuffer<maxChars * 2 * (maxUpBytes + 16)>;
 
     // Begins a new line at position 0, at the first column of a row of
     // `screen`; the text of the one before stays in the buffer for recall,
@@ -85,7 +86,7 @@ class LineEditor {
     // Echoes the blanks or the character just put from `from`: one that
     // ends at the margin takes the cursor on to the next row.
     Place wrote(Place from, unsigned columns, Echo& echo) const;
-    // Moves the cursor back from `from` to `to`, on the same row or the one
+    // Moves the cursor back from `from` to `to`, on the same row or one
     // above.
     void moveBack(Place from, Place to, Echo& echo) const;
 
