@@ -109,7 +109,7 @@ TEST(TermInfoEntry, ReadsBwAndCuu1AsLibtinfoDoes) {
         }
         const int bw = ::tigetflag(const_cast<char*>("bw"));
         const char* cuu1 = ::tigetstr(const_cast<char*>("cuu1"));
-        const std::string up = cuu1 != nullptr && cuu1 != reinterpret_cast<char*>(-1) ? cuu1 : "";
+        const std::string up = cuu1 != nullptr ? cuu1 : "";
         ::del_curterm(cur_term);
         const auto found = console::platform::posix::findEntry(name, nullptr, nullptr, nullptr);
         ASSERT_TRUE(found.entry.valid()) << name;

@@ -256,7 +256,8 @@ TEST(WideLineInATerminal, AWindowChangeEndsNothingNorTakesTheEndingSignalsPlace)
         if (thenTerminate) {
             run.signal(SIGTERM);
         }
-        for (const unsigned short columns : {60, 80, 90}) {
+        const unsigned short widths[] = {60, 80, 90};
+        for (const unsigned short columns : widths) {
             run.resize(columns);
             run.signal(SIGWINCH);
         }

@@ -118,12 +118,12 @@ TEST(WineConsole, ShowsALineWiderThanTheScreenAsTheGameReadsIt) {
     while (ticket.size() < 85) {
         ticket += "1 2 3 4 5 6 ";
     }
-    const std::string rubout = "\x7f";
-    for (const auto& [keys, line] : {std::pair{ticket.substr(0, 85) + rubout + rubout + rubout +
-                                                   rubout + rubout + rubout + rubout,
-                                               ticket.substr(0, 78)},
-                                     std::pair{ticket.substr(0, 79) + "\xe4\xb8\xad" + rubout + "7",
-                                               ticket.substr(0, 79) + "7"}}) {
+    // 85 characters and Backspace 7 times; 79, a wide one, Backspace and a 7.
+    const std::string wide = ticket.substr(0, 79).append("\xe4\xb8\xad\x7f"
+                                                         "7");
+    const std::string backspaces = ticket.substr(0, 85).append(7, '\x7f');
+    for (const auto& [keys, line] : {std::pair{backspaces, ticket.substr(0, 78)},
+                                     std::pair{wide, ticket.substr(0, 79).append("7")}}) {
         testing_support::TerminalOptions options;
         options.columns = 80;
         TerminalRun run(options);
