@@ -233,9 +233,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Two columns: a wide character after a narrow one has a row of its own,
 // and ends at the margin too; removed, the cursor goes back up two rows.
 TEST(EditWideLine, OnAScreenTwoColumnsWide) {
+    const std::string keys = "1" + han + "\x7f" + "2" + han + "\r";
     for (const bool wrapsBack : {false, true}) {
         Keyboard keyboard;
-        keyboard.on({2, wrapsBack, {}}).type("1" + han + "\x7f" + "2" + han + "\r");
+        keyboard.on({2, wrapsBack, {}}).type(keys);
         EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"12" + han + "\r\n"}));
         EXPECT_EQ(testing_support::screenLines(keyboard.echo + "#", {2, wrapsBack}),
                   (std::vector<std::string>{"12", han, "#"}))
