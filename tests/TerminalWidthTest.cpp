@@ -229,6 +229,20 @@ INSTANTIATE_TEST_SUITE_P(
         return testing_support::nameOf(param.param.name);
     });
 
+// Started by a launcher in a session of its own, the terminal not its
+// controlling one: the width is the terminal's all the same.
+TEST(WideLineInATerminal, KnowsTheWidthOfATerminalThatIsNotItsControllingOne) {
+    TerminalOptions options;
+    options.term = "xterm";
+    options.columns = windowWidth;
+    options.controlling = false;
+    TerminalRun run(options);
+    ASSERT_TRUE(run.waitFor(prompt));
+    run.type(ticketText(85) + times(7, rubout) + "\r");
+    ASSERT_TRUE(run.waitFor(ticket + "\r\n\r\n")) << run.output();
+    expectShown(run, {"not the controlling terminal", {}, ticketText(78), 1});
+}
+
 TEST(WideLineInATerminal, TakesTheNewWidthAfterSigwinchBetweenKeys) {
     TerminalOptions options;
     options.term = "xterm";
