@@ -17,7 +17,7 @@
 #include "console/input/CharacterWidth.hpp"
 #include "console/input/KeyDecoder.hpp"
 #include "console/input/LineEditor.hpp"
-#include "support/Screen.hpp"
+#include "tests/support/Screen.hpp"
 
 #include <cstdint>
 #include <string>
@@ -91,10 +91,60 @@ void requireShown(const std::string& echo, std::string_view line,
     require(withoutBlanks(shown) == withoutBlanks(line));
 }
 
+// The line that `editor` has ended, without its CR LF.
+std::string_view endedLine(const console::LineEditor& editor) {
+    std::string_view line = editor.line();
+    require(line.ends_with("\r\n"));
+    line.remove_suffix(2);
+    return line;
+}
+
+// The echo of a key where the width is unknown, `shown`: text, blanks,
+// backspaces and line ends, the line end last, when the line is `done`. It
+// keeps `cursor` where the line's columns end.
+void checkInOneRow(std::string_view shown, bool done, const console::LineEditor& editor,
+                   std::size_t& cursor) {
+    if (done) {
+        require(shown.ends_with("\r\n"));
+        shown.remove_suffix(2);
+    }
+    std::string text;
+    for (const char ch : shown) {
+        if (ch == '\b') {
+            cursor += columnsOf(text);
+            text.clear();
+            require(cursor > 0);
+            --cursor;
+        } else {
+            text += ch;
+        }
+    }
+    cursor += columnsOf(text);
+    require((editor.length() == 0) == (cursor == 0));
+    if (done) {
+        const std::string_view line = endedLine(editor);
+        require(wholeCharacters(line) <= console::LineEditor::maxChars);
+        require(columnsOf(line) == cursor);
+        cursor = 0;
+    }
+}
+
+// The echo of a key on a screen of `shape`, `shown`, gathered in `lineEcho`
+// until the line is `done`; then the screen shows it.
+void checkOnScreen(std::string_view shown, bool done, const console::LineEditor& editor,
+                   const testing_support::ScreenShape& shape, std::string& lineEcho) {
+    lineEcho.append(shown);
+    if (done) {
+        requireShown(lineEcho, endedLine(editor), shape);
+        lineEcho.clear();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The first byte picks a terminal with or without a key table.
+    // The first byte picks a terminal with or without a key table, and a
+    // screen of a known width or not.
     console::KeyDecoder decoder(size > 0 && (data[0] & 1U) != 0 ? fuzzTable : nullptr);
     const bool known = size > 0 && (data[0] & 2U) != 0;
     const testing_support::ScreenShape shape{known ? 2U + (data[0] >> 3U) % 24U : 0U,
@@ -116,45 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool done = editor.apply(key, echo) == console::LineEditor::Outcome::ended;
             require(editor.length() <= console::LineEditor::maxChars);
             if (known) {
-                lineEcho.append(echo.view());
-                if (done) {
-                    std::string_view line = editor.line();
-                    require(line.ends_with("\r\n"));
-                    line.remove_suffix(2);
-                    requireShown(lineEcho, line, shape);
-                    lineEcho.clear();
-                    editor.startLine(screen);
-                }
-                continue;
+                checkOnScreen(echo.view(), done, editor, shape, lineEcho);
+            } else {
+                checkInOneRow(echo.view(), done, editor, cursor);
             }
-            // The echo is text, blanks, backspaces and line ends; the line
-            // end comes last, when the line is done.
-            std::string_view shown = echo.view();
             if (done) {
-                require(shown.ends_with("\r\n"));
-                shown.remove_suffix(2);
-            }
-            std::string text;
-            for (const char ch : shown) {
-                if (ch == '\b') {
-                    cursor += columnsOf(text);
-                    text.clear();
-                    require(cursor > 0);
-                    --cursor;
-                } else {
-                    text += ch;
-                }
-            }
-            cursor += columnsOf(text);
-            require((editor.length() == 0) == (cursor == 0));
-            if (done) {
-                std::string_view line = editor.line();
-                require(line.ends_with("\r\n"));
-                line.remove_suffix(2);
-                require(wholeCharacters(line) <= console::LineEditor::maxChars);
-                require(columnsOf(line) == cursor);
-                cursor = 0;
-                editor.startLine();
+                editor.startLine(screen);
             }
         }
     }
