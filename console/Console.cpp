@@ -20,6 +20,9 @@ FixedBuffer<512> output;
 std::size_t linesEnd = 0;
 int recordedError = 0;
 LineEditor editor;
+// The echo of one key, which crossing the right margin can make long: static,
+// off the stack, and untouched where the input is no terminal.
+LineEditor::Echo echo;
 ByteSource* keyboard = nullptr;
 
 void honourSignals();
@@ -86,7 +89,6 @@ void readFailed(CheckSite site = CheckSite::here()) {
 std::size_t fetchLine(void* /*context*/, char* into, std::size_t room) {
     writeOutBeforeWaiting();
     editor.startLine(platform::echoScreen());
-    LineEditor::Echo echo;
     for (;;) {
         honourSignals();
         Key key;
