@@ -20,6 +20,9 @@ FixedBuffer<512> output;
 std::size_t linesEnd = 0;
 int recordedError = 0;
 LineEditor editor;
+// The echo of one key, which crossing the right margin can make long: static,
+// off the stack, and untouched where the input is no terminal.
+LineEditor::Echo echo;
 ByteSource* keyboard = nullptr;
 
 void honourSignals();
@@ -85,8 +88,7 @@ void readFailed(CheckSite site = CheckSite::here()) {
 // Keyboard lines from a terminal, typed with the line editor.
 std::size_t fetchLine(void* /*context*/, char* into, std::size_t room) {
     writeOutBeforeWaiting();
-    editor.startLine();
-    LineEditor::Echo echo;
+    editor.startLine(platform::echoScreen());
     for (;;) {
         honourSignals();
         Key key;
@@ -96,6 +98,9 @@ std::size_t fetchLine(void* /*context*/, char* into, std::size_t room) {
         }
         if (status == platform::Status::failed) {
             readFailed();
+        }
+        if (platform::takeWindowChange()) {
+            editor.resize(platform::echoScreen().width);
         }
         echo.clear();
         const LineEditor::Outcome outcome = editor.apply(key, echo);

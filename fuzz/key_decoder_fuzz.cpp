@@ -10,7 +10,9 @@
 // - taken a decision at a time from the front, the keys' lengths add up to
 //   the bytes: each takes at least one byte and no more than there are;
 // - no key carries ESC or a C1 control as a character: a character is one
-//   printable character of valid UTF-8, a control key Ctrl and one of @ to _.
+//   printable character of valid UTF-8, a control key Ctrl and one of @ to _;
+// - nothing swallows an Enter sent after a pause: whatever came before, CR
+//   after a pause is one key, Enter.
 
 #include "Characters.hpp"
 #include "console/input/KeyDecoder.hpp"
@@ -91,6 +93,24 @@ std::vector<console::Key> keysOf(std::string_view stream, std::size_t chunk) {
     return keys;
 }
 
+// The bytes of `stream`, a pause, then CR: the CR is Enter, the only key
+// after the pause.
+void requireEnterAfterPause(std::string_view stream) {
+    console::KeyDecoder decoder(currentTable);
+    console::Key key;
+    for (std::string_view rest = stream; !rest.empty();) {
+        rest.remove_prefix(decoder.add(rest));
+        while (decoder.next(key)) {
+        }
+    }
+    decoder.pause();
+    while (decoder.next(key)) {
+    }
+    decoder.add("\r");
+    require(decoder.next(key) && key == console::keyOf(console::KeyKind::enter));
+    require(!decoder.next(key));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -115,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view stream(reinterpret_cast<const char*>(data + 2), size - 2);
 
     require(keysOf(stream, chunk) == keysOf(stream, stream.size() + 1));
+    requireEnterAfterPause(stream);
 
     // A decision at a time from the front, the end of the bytes known.
     for (std::string_view rest = stream; !rest.empty();) {

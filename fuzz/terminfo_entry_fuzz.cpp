@@ -4,6 +4,8 @@
 // added to a key table. libFuzzer's bytes lie in a buffer of their exact
 // size, so that AddressSanitizer reports any read outside them. Required:
 // - bytes larger than the largest entry that is read are no entry;
+// - its cuu1 is empty or lies within the bytes, followed there by its NUL,
+//   and it has no bw where it is no entry;
 // - each key string lies within the bytes, followed there by its NUL, and
 //   its capability's name begins with k: a standard key's name, or one that
 //   lies within the bytes too, followed there by its NUL;
@@ -56,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     console::TermInfoEntry entry(bytes);
     require(!entry.valid() || size <= console::maxEntryBytes);
+    require(entry.cursorUp().empty() || within(entry.cursorUp(), bytes));
+    require(entry.valid() || !entry.wrapsBack());
     // A table of no key strings again, in the place of the last one.
     static console::KeyTable table;
     std::construct_at(&table);

@@ -278,15 +278,76 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"after the 8-bit SS3 too", "\x8fy", "9"}),
     testing_support::caseName<ShapeCase>);
 
-TEST(GenericKeys, AControlStringEndsAtItsTerminatorOrAtAControlByte) {
+TEST(GenericKeys, AControlStringEndsAtItsTerminatorOrIsNone) {
     Keyboard keyboard;
     const std::string title(200, 't');
     keyboard.type("1\x1b]0;" + title + "\x07" + "2\r");
     keyboard.type("3\x1b]0;" + title + "\x1b\\" + "4\r");
+    // Ended by a byte that cannot be inside it, or by a pause, it was none:
+    // only its introducer is ignored.
     keyboard.type("5\x1b]0;unended\r");
+    keyboard.type(std::string("6\x1bP1") + pause + "2\r");
     // One that ends right at the length held whole is no longer one.
     keyboard.type("6\x1b]" + std::string(console::grammarHold - 3, 't') + "\x07" + "7\r");
-    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"12\r\n", "34\r\n", "5\r\n", "67\r\n"}));
+    // One too long to hold is passed over up to a byte that cannot be in it.
+    keyboard.type("8\x1b]0;" + title + "\r");
+    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"12\r\n", "34\r\n", "50;unended\r\n",
+                                                        "612\r\n", "67\r\n", "8\r\n"}));
+}
+
+// The keys that `line` and Enter make, typed alone.
+std::vector<console::Key> lineKeys(std::string_view line) {
+    std::vector<console::Key> keys;
+    for (const char ch : line) {
+        keys.push_back(console::characterKey(ch));
+    }
+    keys.push_back(console::keyOf(KeyKind::enter));
+    return keys;
+}
+
+// A stray C1 byte, as a keyboard of another encoding sends one, between two
+// digits and before the rest of a ticket: it is one ignored key, and every
+// byte after it is typed, in one write, a byte at a time, split anywhere, and
+// with a pause after it.
+TEST(StrayC1Bytes, AreIgnoredAloneAndSwallowNothing) {
+    const std::string rest = "7 2 3 4 5 6";
+    std::vector<console::Key> expected = lineKeys("1" + rest);
+    expected.insert(expected.begin() + 1, console::keyOf(KeyKind::ignored));
+    const char* const introducers[] = {"\x90", "\x98",     "\x9d",     "\x9e",  "\x9f",
+                                       "\x9b", "\xc2\x90", "\xc2\x9b", "\x1bP", "\x1b]"};
+    for (const char* introducer : introducers) {
+        std::string stream = "1";
+        stream.append(introducer).append(rest).append("\r");
+        for (std::size_t chunk = 1; chunk <= stream.size(); ++chunk) {
+            EXPECT_EQ(keysOf(stream, chunk), expected)
+                << testing_support::escaped(stream) << " in chunks of " << chunk;
+            EXPECT_EQ(keysOf(stream, chunk, sampleTable), expected)
+                << testing_support::escaped(stream) << " in chunks of " << chunk << ", a table";
+        }
+        std::string typed = "1";
+        typed.append(introducer).append(1, pause).append(rest).append("\r");
+        Keyboard keyboard;
+        keyboard.type(typed);
+        EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"1" + rest + "\r\n"}))
+            << testing_support::escaped(introducer) << " and a pause";
+    }
+}
+
+TEST(StrayC1Bytes, AsUtf8AreTheControlsTheyStandFor) {
+    Keyboard keyboard;
+    // The keypad's 1 after SS3, and an OSC up to BEL.
+    keyboard.type("1\xc2\x8fq2\r");
+    keyboard.type("3\xc2\x9d"
+                  "0;t\x07"
+                  "4\r");
+    EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"112\r\n", "34\r\n"}));
+}
+
+TEST(GenericKeys, EscBracketMWithoutATableIsAKeyAndTheBytesAfterItAreTyped) {
+    const std::string stream = "1\x1b[M345\r";
+    std::vector<console::Key> expected = lineKeys("1345");
+    expected.insert(expected.begin() + 1, console::keyOf(KeyKind::ignored));
+    EXPECT_EQ(keysOf(stream, stream.size()), expected);
 }
 
 class TableKeys : public ::testing::TestWithParam<ShapeCase> {};

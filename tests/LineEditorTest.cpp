@@ -4,6 +4,7 @@
 #include "console/input/LineEditor.hpp"
 
 #include "support/Keyboard.hpp"
+#include "support/Screen.hpp"
 #include "support/TestNames.hpp"
 #include "support/Utf8.hpp"
 
@@ -131,6 +132,153 @@ INSTANTIATE_TEST_SUITE_P(
                   han + fullwidthOne + eraseWide + eraseWide + han + fullwidthOne + eraseWide +
                       "\r\n"}),
     testing_support::caseName<TypedLine>);
+
+// A line wider than a screen of 80 columns, typed and edited: its echo where
+// Backspace stops at the first column, and where it wraps back.
+struct MarginCase {
+    const char* name;
+    std::string keys;
+    std::string line;
+    std::string echo;
+    std::string echoWrappingBack;
+};
+
+void PrintTo(const MarginCase& c, std::ostream* out) {
+    *out << c.name << ": line " << testing_support::escaped(c.line);
+}
+
+std::string ones(std::size_t count) {
+    std::string digits(count, '1');
+    return digits;
+}
+
+std::string times(std::size_t count, const std::string& text) {
+    std::string all;
+    for (std::size_t i = 0; i < count; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// Up from the start of a row to `column` of the row above: ECMA-48's CUU, CR
+// and CUF.
+std::string upTo(std::size_t column) {
+    return "\x1b[A\r\x1b[" + std::to_string(column) + "C";
+}
+// What takes the cursor on from the margin to the next row, in any terminal.
+const std::string onward = " \b";
+// Removing the character in the last column, from the start of the next row.
+const std::string eraseLast = upTo(79) + " " + onward + upTo(79);
+const std::string eraseLastWrappingBack = "\b " + onward + "\b";
+
+constexpr std::size_t screenWidth = 80;
+
+class EditWideLine : public ::testing::TestWithParam<MarginCase> {};
+
+TEST_P(EditWideLine, EchoesWhatTheScreenShowsAcrossTheMargin) {
+    const MarginCase& c = GetParam();
+    for (const bool wrapsBack : {false, true}) {
+        Keyboard keyboard;
+        keyboard.on({screenWidth, wrapsBack, {}}).type(c.keys);
+        ASSERT_EQ(keyboard.lines.size(), 1U) << c.name;
+        EXPECT_EQ(keyboard.lines.front(), c.line + "\r\n") << c.name;
+        EXPECT_EQ(keyboard.echo, wrapsBack ? c.echoWrappingBack : c.echo)
+            << c.name << (wrapsBack ? ", wrapping back" : "");
+        // A terminal that wraps back shows the same either way.
+        for (const bool screenWrapsBack : {wrapsBack, true}) {
+            std::string shown;
+            for (const std::string& row :
+                 testing_support::screenLines(keyboard.echo, {screenWidth, screenWrapsBack})) {
+                shown += row;
+            }
+            EXPECT_EQ(shown, c.line) << c.name << (wrapsBack ? ", wrapping back" : "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Margin, EditWideLine,
+    ::testing::Values(
+        MarginCase{"typed past the margin", ones(85) + "\r", ones(85),
+                   ones(80) + onward + ones(5) + "\r\n", ones(80) + onward + ones(5) + "\r\n"},
+        MarginCase{"a line that ends at the margin ends on the row after it", ones(80) + "\r",
+                   ones(80), ones(80) + onward, ones(80) + onward},
+        MarginCase{"Backspace across the margin", ones(85) + times(7, "\x7f") + "\r", ones(78),
+                   ones(80) + onward + ones(5) + times(5, erase) + eraseLast + erase + "\r\n",
+                   ones(80) + onward + ones(5) + times(5, erase) + eraseLastWrappingBack + erase +
+                       "\r\n"},
+        MarginCase{"Esc across the margin", ones(85) + "\x1b" + pause + "5\r", "5",
+                   ones(80) + onward + ones(5) + times(5, erase) + eraseLast + times(79, erase) +
+                       "5\r\n",
+                   ones(80) + onward + ones(5) + times(5, erase) + eraseLastWrappingBack +
+                       times(79, erase) + "5\r\n"},
+        MarginCase{"Ctrl-A, then Ctrl-F across the margin", ones(81) + "\x01\x06\r", ones(81),
+                   ones(80) + onward + "1" + erase + eraseLast + times(79, erase) + ones(80) +
+                       onward + "1\r\n",
+                   ones(80) + onward + "1" + erase + eraseLastWrappingBack + times(79, erase) +
+                       ones(80) + onward + "1\r\n"},
+        MarginCase{"Ctrl-D across the margin", ones(80) + "2\x7f\x7f\x04\x04\r", ones(80) + "2",
+                   ones(80) + onward + "2" + erase + eraseLast + "1" + onward + "2\r\n",
+                   ones(80) + onward + "2" + erase + eraseLastWrappingBack + "1" + onward +
+                       "2\r\n"},
+        MarginCase{"a wide character at the last column goes to the next row",
+                   ones(79) + han + "\x7f" + "2\r", ones(79) + "2",
+                   ones(79) + han + "\b\b  " + upTo(79) + "2" + onward,
+                   ones(79) + han + "\b\b  \b\b\b" + "2" + onward},
+        MarginCase{"a wide character that ends at the margin", ones(78) + han + "\x7f\r", ones(78),
+                   ones(78) + han + onward + upTo(78) + "  " + onward + upTo(78) + "\r\n",
+                   ones(78) + han + onward + "\b\b  " + onward + "\b\b\r\n"}),
+    testing_support::caseName<MarginCase>);
+
+// Two columns: a wide character after a narrow one has a row of its own,
+// and ends at the margin too; removed, the cursor goes back up two rows.
+TEST(EditWideLine, OnAScreenTwoColumnsWide) {
+    const std::string keys = "1" + han + "\x7f" + "2" + han + "\r";
+    for (const bool wrapsBack : {false, true}) {
+        Keyboard keyboard;
+        keyboard.on({2, wrapsBack, {}}).type(keys);
+        EXPECT_EQ(keyboard.lines, (std::vector<std::string>{"12" + han + "\r\n"}));
+        EXPECT_EQ(testing_support::screenLines(keyboard.echo + "#", {2, wrapsBack}),
+                  (std::vector<std::string>{"12", han, "#"}))
+            << testing_support::escaped(keyboard.echo);
+    }
+}
+
+TEST(EditWideLine, MovesUpByTheTerminalsOwnString) {
+    Keyboard keyboard;
+    keyboard
+        .on({screenWidth, false,
+             "\x1b"
+             "A"})
+        .type(ones(81) + "\x7f\x7f\r");
+    EXPECT_EQ(keyboard.echo, ones(80) + onward + "1" + erase +
+                                 "\x1b"
+                                 "A\r\x1b[79C " +
+                                 onward +
+                                 "\x1b"
+                                 "A\r\x1b[79C\r\n");
+}
+
+TEST(EditWideLine, LaysTheLineOutAfreshWhenTheWidthChanges) {
+    LineEditor editor;
+    editor.startLine({screenWidth, false, {}});
+    LineEditor::Echo echo;
+    for (int i = 0; i < 85; ++i) {
+        editor.apply(console::characterKey('1'), echo);
+    }
+    for (const std::size_t width : {std::size_t{100}, std::size_t{0}}) {
+        editor.resize(width);
+        echo.clear();
+        editor.apply(console::keyOf(KeyKind::backspace), echo);
+        EXPECT_EQ(echo.view(), erase) << "at a width of " << width;
+    }
+    editor.resize(40);
+    echo.clear();
+    for (int i = 0; i < 4; ++i) {
+        editor.apply(console::keyOf(KeyKind::backspace), echo);
+    }
+    EXPECT_EQ(echo.view(), erase + erase + erase + upTo(39) + " " + onward + upTo(39));
+}
 
 TEST(LineEditor, BindsEachKeyToItsEditAndNoOtherKey) {
     struct Case {

@@ -256,6 +256,47 @@ TEST(KeyExceptions, OfSeveralNamesForAKeypadCodeTheFirstCounts) {
               std::vector<console::Key>{console::characterKey('1')});
 }
 
+// The entry's bw and cuu1, which the echo of a line wider than the screen
+// needs, for terminals that have them, that lack them and that give cuu1
+// shapes of their own; and for entries compiled here with each and without.
+TEST(TermInfoEntry, ReadsBwAndCuu1AsLibtinfoDoes) {
+    std::size_t checked = 0;
+    for (const char* name : {"xterm", "xterm-256color", "tmux-256color", "screen", "linux", "vt100",
+                             "vt52", "dumb", "st-256color", "putty", "rxvt-unicode", "adm3a"}) {
+        int error = 0;
+        if (::setupterm(name, -1, &error) != 0) {
+            continue;
+        }
+        const int bw = ::tigetflag(const_cast<char*>("bw"));
+        const char* cuu1 = ::tigetstr(const_cast<char*>("cuu1"));
+        const std::string up = cuu1 != nullptr ? cuu1 : "";
+        ::del_curterm(cur_term);
+        std::array<char, console::platform::posix::maxEntryPath> room{};
+        const auto found =
+            console::platform::posix::findEntry(name, nullptr, nullptr, nullptr, room);
+        ASSERT_TRUE(found.entry.valid()) << name;
+        EXPECT_EQ(found.entry.wrapsBack(), bw == 1) << name;
+        EXPECT_EQ(found.entry.cursorUp(), up) << name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 3U);
+    for (const char* source :
+         {"zw|wraps back,\n\tbw, am, cuu1=\\EA,\n", "zw|cancelled,\n\tbw@, cuu1@, cols#80,\n"}) {
+        TemporaryDirectory directory;
+        ASSERT_TRUE(testing_support::compileEntry(directory.path(), source));
+        const std::string bytes =
+            testing_support::readBytes(testing_support::entryPath(directory.path(), "zw"));
+        const console::TermInfoEntry entry(bytes);
+        ASSERT_TRUE(entry.valid()) << source;
+        const bool has = std::string_view(source).find('@') == std::string_view::npos;
+        EXPECT_EQ(entry.wrapsBack(), has) << source;
+        EXPECT_EQ(entry.cursorUp(), has ? "\x1b"
+                                          "A"
+                                        : "")
+            << source;
+    }
+}
+
 // An entry with keys of every kind: standard ones, extended ones (some of
 // names of its own), an extended boolean and number, a cancelled key, an
 // empty one, and strings that are no keys; its names and booleans, its string

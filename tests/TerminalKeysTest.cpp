@@ -429,4 +429,25 @@ TEST(StKeys, CtrlDeleteThenAtOnceCtrlPageDownLeavesTheDigitsAroundThem) {
         << hex(run.output());
 }
 
+// A stray C1 byte, typed or pasted in one write with a ticket after it, in an
+// 80-column xterm: the line on the screen and the ticket read are the same,
+// and hold every digit.
+TEST(StrayC1Bytes, SwallowNoneOfTheTicketAfterThem) {
+    for (const char* introducer : {"\x90", "\x98", "\x9b", "\x9d", "\x9e", "\x9f"}) {
+        SCOPED_TRACE(hex(introducer));
+        testing_support::TerminalOptions options;
+        options.term = "xterm";
+        options.columns = 80;
+        TerminalRun run(options);
+        const std::string prompt = "ENTER)\r\n";
+        ASSERT_TRUE(run.waitFor(prompt));
+        std::string keys = "1";
+        keys.append(introducer).append("7 2 3 4 5 6\r");
+        run.type(keys);
+        ASSERT_TRUE(run.waitUntil(testing_support::hasVerdict)) << hex(run.output());
+        EXPECT_NE(run.output().find(prompt + "17 2 3 4 5 6\r\n17 2 3 4 5 6\r\n"), std::string::npos)
+            << hex(run.output());
+    }
+}
+
 } // namespace

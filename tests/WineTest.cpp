@@ -110,6 +110,33 @@ TEST(WineConsole, PlaysAGameWithEchoAndEndsOnAKey) {
     EXPECT_EQ(run.wait(0ms).status, -1) << "the game must wait for a key";
 }
 
+// A line wider than the console's screen buffer, 80 columns as the terminal
+// is: Backspace back across the right margin, and a wide character put in
+// the last column and removed, leave the rows that the game reads.
+TEST(WineConsole, ShowsALineWiderThanTheScreenAsTheGameReadsIt) {
+    std::string ticket;
+    while (ticket.size() < 85) {
+        ticket += "1 2 3 4 5 6 ";
+    }
+    // 85 characters and Backspace 7 times; 79, a wide one, Backspace and a 7.
+    const std::string wide = ticket.substr(0, 79).append("\xe4\xb8\xad\x7f"
+                                                         "7");
+    const std::string backspaces = ticket.substr(0, 85).append(7, '\x7f');
+    for (const auto& [keys, line] : {std::pair{backspaces, ticket.substr(0, 78)},
+                                     std::pair{wide, ticket.substr(0, 79).append("7")}}) {
+        testing_support::TerminalOptions options;
+        options.columns = 80;
+        TerminalRun run(options);
+        ASSERT_TRUE(ready(run));
+        run.type(keys + "\r");
+        ASSERT_TRUE(run.waitUntil(showsVerdict, 10s)) << run.output();
+        const auto lines = afterPrompt(run);
+        ASSERT_GE(lines.size(), 2U) << run.output();
+        EXPECT_EQ(lines[0], line.substr(0, line.find_last_not_of(' ') + 1)) << run.output();
+        EXPECT_EQ(lines[1], "1 2 3 4 5 6") << run.output();
+    }
+}
+
 TEST(WineConsole, EditingKeysActAndExtendedKeysAreIgnored) {
     TerminalRun run;
     ASSERT_TRUE(ready(run));

@@ -102,33 +102,49 @@ GrammarKey singleShift(std::string_view bytes, std::size_t from) {
     return incomplete();
 }
 
-// A control string up to its terminator: BEL, ST or ESC backslash. Another
-// ESC ends it too and starts a key of its own; any other control byte breaks
-// it, so that a stray introducer cannot swallow an Enter.
+// A control string up to its terminator: BEL, ST or ESC backslash. A terminal
+// sends one only as the reply to a query, of graphic characters: a byte that
+// cannot be inside one, or a pause, shows that the introducer was a stray
+// byte, which is then an ignored key alone, and the bytes after it are keys.
 GrammarKey controlString(std::string_view bytes, std::size_t from) {
     for (std::size_t i = from; i < bytes.size(); ++i) {
         const unsigned char byte = at(bytes, i);
         if (byte == bel || byte == st) {
             return complete(i + 1);
         }
-        if (byte == esc) {
-            if (i + 1 == bytes.size()) {
-                return incomplete();
-            }
-            return at(bytes, i + 1) == '\\' ? complete(i + 2) : complete(i);
+        if (byte == esc && i + 1 == bytes.size()) {
+            return incomplete(from);
         }
-        if (isControl(byte)) {
-            return broken(i);
+        if (byte == esc && at(bytes, i + 1) == '\\') {
+            return complete(i + 2);
+        }
+        if (!isPrintable(byte)) {
+            return complete(from);
         }
     }
-    return incomplete();
+    return incomplete(from);
 }
 
-// A sequence led by a C1 control, raw, as UTF-8 or as ESC and its seven-bit
-// form, whose lead ends at `from`. Any other C1 control is a key of its own.
-GrammarKey afterC1(std::string_view bytes, unsigned char c1, std::size_t from, bool mouse) {
+// What follows an 8-bit CSI, raw or as UTF-8, whose lead ends at `from`: a
+// keyboard that sends one is rare, a stray byte of another encoding is not.
+// Bytes that make no sequence leave the CSI an ignored key alone, and are
+// keys of their own.
+GrammarKey eightBitSequence(std::string_view bytes, std::size_t from, bool mouse) {
+    const GrammarKey key = controlSequence(bytes, from, mouse);
+    if (key.status == GrammarKey::broken) {
+        return complete(from);
+    }
+    return key.status == GrammarKey::incomplete && key.length == 0 ? incomplete(from) : key;
+}
+
+// A sequence led by a C1 control, raw, as UTF-8 (`eightBit`) or as ESC and
+// its seven-bit form, whose lead ends at `from`. Any other C1 control is a
+// key of its own.
+GrammarKey afterC1(std::string_view bytes, unsigned char c1, std::size_t from, bool mouse,
+                   bool eightBit) {
     if (c1 == csi) {
-        return controlSequence(bytes, from, mouse);
+        return eightBit ? eightBitSequence(bytes, from, mouse)
+                        : controlSequence(bytes, from, mouse);
     }
     if (c1 == ss3) {
         return singleShift(bytes, from);
@@ -192,7 +208,7 @@ GrammarKey utf8Character(std::string_view bytes, bool mouse) {
         return complete(length);
     }
     if (lead == 0xC2 && isC1(at(bytes, 1))) { // U+0080 to U+009F
-        return afterC1(bytes, at(bytes, 1), 2, mouse);
+        return afterC1(bytes, at(bytes, 1), 2, mouse, true);
     }
     Key key{KeyKind::character, {}, static_cast<std::uint8_t>(length)};
     std::memcpy(key.bytes.data(), bytes.data(), length);
@@ -203,7 +219,7 @@ GrammarKey utf8Character(std::string_view bytes, bool mouse) {
 GrammarKey grammarKeyWithoutAlt(std::string_view bytes, bool mouse) {
     const unsigned char lead = at(bytes, 0);
     if (isC1(lead)) {
-        return afterC1(bytes, lead, 1, mouse);
+        return afterC1(bytes, lead, 1, mouse, true);
     }
     if (lead >= 0x80) {
         return utf8Character(bytes, mouse);
@@ -212,7 +228,7 @@ GrammarKey grammarKeyWithoutAlt(std::string_view bytes, bool mouse) {
         return complete(1, isControl(lead) ? keyOfControlByte(static_cast<char>(lead))
                                            : characterKey(static_cast<char>(lead)));
     }
-    return bytes.size() == 1 ? incomplete() : afterC1(bytes, c1Of(at(bytes, 1)), 2, mouse);
+    return bytes.size() == 1 ? incomplete() : afterC1(bytes, c1Of(at(bytes, 1)), 2, mouse, false);
 }
 
 // The key that `bytes` begin with, under the generic grammar. ESC before any
@@ -373,8 +389,9 @@ bool KeyDecoder::passString() {
                                                            : 0);
             return true;
         }
-        if (isControl(byte)) {
-            // BEL and ST end it; any other control byte ends it and is a key.
+        if (!isPrintable(byte)) {
+            // BEL and ST end it; any other byte that cannot be inside it
+            // ends it and is a key.
             inString_ = false;
             take(byte == bel || byte == st ? 1 : 0);
             return true;

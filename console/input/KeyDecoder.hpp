@@ -44,7 +44,11 @@ struct Decision {
 //   ESC O or SS3 (0x8F), parameters and a final byte; the application keypad
 //     types its character or Enter;
 //   control strings (ESC P, ESC ], ESC _, ESC ^, ESC X and their C1 forms) up
-//     to ST or BEL;
+//     to ST or BEL; a byte that cannot be inside one (any but ASCII's
+//     graphic characters) or a pause before the end shows it was none: its
+//     introducer alone is an ignored key;
+//   an 8-bit CSI, raw or as UTF-8, before bytes that make no sequence, is an
+//     ignored key alone;
 //   ESC and any other key is that key with Alt;
 //   a C1 control, raw or as UTF-8, is an ignored key.
 // The grammar reads only the first grammarHold bytes. With `paused` no more
@@ -74,7 +78,7 @@ const Key* plainKeyString(const char* bytes, const char* limit);
 // bytes not yet taken, decides at their front, and takes what the key used.
 // A pause ends what waits for more. An LF right after a CR belongs to the
 // same Enter. The rest of a control string too long to hold goes unread up to
-// its end.
+// its end: its terminator, a byte that cannot be inside it, or a pause.
 class KeyDecoder {
   public:
     // Gives the terminal's key table, or null where there is none; asked once,

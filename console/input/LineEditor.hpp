@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/FixedBuffer.hpp"
+#include "console/input/EchoScreen.hpp"
 #include "console/input/Key.hpp"
 
 #include <array>
@@ -20,19 +21,36 @@ namespace console {
 // by as many columns as a terminal gives it (columnsOf: two for a wide one),
 // and a character that takes no column of its own, such as a combining mark
 // or a zero-width space, is a key that does nothing.
+// Where the screen's width is known, the echo follows the line across the
+// right margin as the terminal lays it out: a character that ends at the
+// margin takes the cursor on to the next row at once, a wide character that
+// does not fit in the last column goes to the next row and leaves that column
+// empty, and removing a character at the end of a row goes back up to it, by
+// Backspace where it wraps back, else by moving the cursor up and along.
 class LineEditor {
   public:
     static constexpr std::size_t maxChars = 126;
     // Room for the finished line: every character at four bytes, then CR LF.
     static constexpr std::size_t maxLineBytes = maxChars * 4 + 2;
-    // Room for the echo of one key: Ctrl-A over a full line of wide
-    // characters, each removed by six bytes; Ctrl-F over a full line of
-    // characters of four bytes.
-    using Echo = FixedBuffer<maxChars * 6>;
+    // The longest string that moves the cursor up that is taken; a longer
+    // one is replaced by ECMA-48's.
+    static constexpr std::size_t maxUpBytes = 16;
+    // The widest screen that is taken as known.
+    static constexpr std::size_t maxWidth = 65535;
+    // Room for the echo of one key: Ctrl-A over a full line of characters,
+    // each removed on a row of its own by two moves up and along (one of
+    // them two rows up, for a wide character on a screen two columns wide),
+    // its blanks and a few Backspaces; Ctrl-F over a full line of
+    // characters of four bytes, each at a margin.
+    using Echo = FixedBuffer<maxChars * 2 * (maxUpBytes + 16)>;
 
-    // Begins a new line at position 0; the text of the one before stays
-    // in the buffer for recall, up to where that line ended.
-    void startLine();
+    // Begins a new line at position 0, at the first column of a row of
+    // `screen`; the text of the one before stays in the buffer for recall,
+    // up to where that line ended.
+    void startLine(const EchoScreen& screen = {});
+    // The screen's width changed between keys to `width` (0: unknown): the
+    // line on it is laid out afresh.
+    void resize(std::size_t width);
     // What a key did to the line.
     enum class Outcome : std::uint8_t {
         edited,   // whatever it did, or nothing; the line goes on
@@ -49,14 +67,37 @@ class LineEditor {
     [[nodiscard]] std::size_t length() const { return length_; }
 
   private:
+    // A place on the screen, from the row and the column the line began at.
+    struct Place {
+        std::size_t row = 0;
+        std::size_t column = 0;
+        friend bool operator==(const Place&, const Place&) = default;
+    };
+
     void put(const Key& key, Echo& echo);
     void recall(std::size_t count, Echo& echo);
     void remove(std::size_t count, Echo& echo);
+    void removeLast(Echo& echo);
+    // Where the cursor stands after `columns` more columns from `at`: past
+    // a character of that width that is put there, or past that many blanks.
+    [[nodiscard]] Place advance(Place at, unsigned columns) const;
+    // Where the cursor stands after the first `count` characters.
+    [[nodiscard]] Place placeAfter(std::size_t count) const;
+    // Echoes the blanks or the character just put from `from`: one that
+    // ends at the margin takes the cursor on to the next row.
+    Place wrote(Place from, unsigned columns, Echo& echo) const;
+    // Moves the cursor back from `from` to `to`, on the same row or one
+    // above.
+    void moveBack(Place from, Place to, Echo& echo) const;
 
     std::array<Key, maxChars> chars_{};
     std::size_t length_ = 0;
     std::size_t recallEnd_ = 0;
     FixedBuffer<maxLineBytes> line_;
+    std::size_t width_ = 0;
+    bool wrapsBack_ = false;
+    FixedBuffer<maxUpBytes> up_;
+    Place cursor_;
 };
 
 } // namespace console

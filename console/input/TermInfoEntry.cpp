@@ -44,6 +44,10 @@ constexpr StandardKey standardKeys[] = {
     {264, "kf59"}, {265, "kf60"}, {266, "kf61"}, {267, "kf62"}, {268, "kf63"}, {355, "kmous"},
 };
 
+// The indexes of term(5) among the standard booleans and strings.
+constexpr std::size_t bwIndex = 0;
+constexpr std::size_t cuu1Index = 19;
+
 constexpr int legacyMagic = 0432;    // numbers of 16 bits
 constexpr int extendedMagic = 01036; // numbers of 32 bits
 constexpr std::size_t headerSize = 12;
@@ -117,6 +121,8 @@ TermInfoEntry::TermInfoEntry(std::string_view bytes) : bytes_(bytes) {
     }
     count_ = static_cast<std::size_t>(strings);
     tableSize_ = static_cast<std::size_t>(tableSize);
+    booleans_ = headerSize + static_cast<std::size_t>(names);
+    booleanCount_ = static_cast<std::size_t>(booleans);
     valid_ = true;
     findExtended(even(end), numberSize);
 }
@@ -161,6 +167,21 @@ void TermInfoEntry::findExtended(std::size_t at, std::size_t numberSize) {
 
 int TermInfoEntry::shortAt(std::size_t at) const {
     return shortOf(bytes_.data() + at);
+}
+
+bool TermInfoEntry::wrapsBack() const {
+    // 1 is true; 0 false, and -2 (0xFE) cancelled.
+    return valid_ && bwIndex < booleanCount_ && bytes_[booleans_ + bwIndex] == 1;
+}
+
+std::string_view TermInfoEntry::cursorUp() const {
+    if (!valid_ || cuu1Index >= count_) {
+        return {};
+    }
+    const char* const table = bytes_.data() + table_;
+    const int offset = shortAt(offsets_ + 2 * cuu1Index);
+    const std::size_t length = lengthAt(table, tableSize_, offset);
+    return length == noString ? std::string_view{} : std::string_view(table + offset, length);
 }
 
 bool TermInfoEntry::next(KeyString& key, PassOver passOver) {

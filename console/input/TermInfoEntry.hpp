@@ -60,6 +60,13 @@ class TermInfoEntry {
     // that are no entry.
     bool next(KeyString& key, PassOver passOver = nullptr);
 
+    // The entry's bw: Backspace at the first column of a row goes on to the
+    // last column of the row above. False for bytes that are no entry.
+    [[nodiscard]] bool wrapsBack() const;
+    // The entry's cuu1, which moves the cursor one row up; empty where it
+    // has none, and for bytes that are no entry.
+    [[nodiscard]] std::string_view cursorUp() const;
+
   private:
     // The 16-bit number at `at`, which the constructor has checked lies
     // within the bytes.
@@ -68,6 +75,9 @@ class TermInfoEntry {
 
     std::string_view bytes_;
     bool valid_ = false;
+    // The standard booleans: where they begin, and how many there are.
+    std::size_t booleans_ = 0;
+    std::size_t booleanCount_ = 0;
     // The standard strings: where their offsets begin, how many there are,
     // and their table.
     std::size_t offsets_ = 0;

@@ -6,6 +6,7 @@
 // (posix/, windows/); everything above it is plain logic. What
 // comes up from the keyboard is Keys, whichever platform typed them.
 
+#include "console/input/EchoScreen.hpp"
 #include "console/input/Key.hpp"
 
 #include <cstddef>
@@ -93,6 +94,15 @@ void writeOutputNow(std::string_view bytes);
 // it cannot take them. Failures are ignored: nothing of the game depends on
 // the echo.
 void writeEcho(std::string_view bytes);
+
+// What the echo of keyboard lines knows of the screen they are typed on:
+// its width now, 0 where it is unknown, and how the cursor goes back across
+// its left margin.
+EchoScreen echoScreen();
+
+// True when the window's size changed since the last call: the echo asks
+// echoScreen() again before the next key.
+bool takeWindowChange();
 
 // Empties the keyboard's input queue.
 void discardInput();

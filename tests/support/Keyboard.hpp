@@ -23,8 +23,16 @@ inline constexpr char pause = '\xFF';
 struct Keyboard {
     explicit Keyboard(console::KeyDecoder::TableLoader table = nullptr) : decoder(table) {}
 
+    // Begins the line afresh on the screen `shown`, as every line after it.
+    Keyboard& on(const console::EchoScreen& shown) {
+        screen = shown;
+        editor.startLine(screen);
+        return *this;
+    }
+
     console::KeyDecoder decoder;
     console::LineEditor editor;
+    console::EchoScreen screen;
     std::string echo;
     std::vector<std::string> lines;
     int breaks = 0;
@@ -45,7 +53,7 @@ struct Keyboard {
                 breaks += outcome == console::LineEditor::Outcome::breakRun ? 1 : 0;
                 if (outcome == console::LineEditor::Outcome::ended) {
                     lines.emplace_back(editor.line());
-                    editor.startLine();
+                    editor.startLine(screen);
                 }
             }
         }

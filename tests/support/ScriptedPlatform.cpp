@@ -230,6 +230,14 @@ void writeEcho(std::string_view bytes) {
     child->played.screen += bytes;
 }
 
+EchoScreen echoScreen() {
+    return {};
+}
+
+bool takeWindowChange() {
+    return false;
+}
+
 void discardInput() {
     record("discard");
     child->taken = child->script.input.size();

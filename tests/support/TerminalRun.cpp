@@ -91,6 +91,9 @@ void setEnvironment(const TerminalOptions& options) {
 TerminalRun::TerminalRun(const TerminalOptions& options) {
     checkSystemCall(::openpty(&master_, &slave_, nullptr, nullptr, nullptr) == 0, "openpty");
     checkSystemCall(::tcgetattr(slave_, &before_) == 0, "tcgetattr");
+    if (options.columns != 0) {
+        resize(options.columns);
+    }
     if (!options.typeahead.empty()) {
         type(options.typeahead);
         // The terminal takes typed bytes into its queue a moment later.
@@ -295,6 +298,13 @@ void TerminalRun::startOutput() const {
 
 void TerminalRun::signal(int sig) const {
     ::kill(pid_, sig);
+}
+
+void TerminalRun::resize(unsigned short columns) const {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    checkSystemCall(::ioctl(master_, TIOCSWINSZ, &size) == 0, "TIOCSWINSZ");
 }
 
 void TerminalRun::hangUp() {

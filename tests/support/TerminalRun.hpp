@@ -47,6 +47,9 @@ struct TerminalOptions {
     // The terminal's output is stopped before the program starts, as by
     // XOFF, until startOutput().
     bool outputStopped = false;
+    // The window's width in columns, 24 rows high; 0 leaves the size unset,
+    // as a new pseudo-terminal has it.
+    unsigned short columns = 0;
 };
 
 // The program running in a pseudo-terminal of its own. The test holds both
@@ -93,6 +96,9 @@ class TerminalRun {
     void startOutput() const;
     // Sends a signal to the program.
     void signal(int sig) const;
+    // Sets the window's width, as a terminal window resized does: the
+    // program's process group gets SIGWINCH.
+    void resize(unsigned short columns) const;
     // Closes the terminal's controlling side, as a closed terminal window does.
     void hangUp();
     // Modes of the terminal now, and as they were before the program started.

@@ -23,3 +23,6 @@
     (defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || defined(__APPLE__))
 #define SIGEMT 7
 #endif
+//
+// TIOCGWINSZ (ioctl) and SIGWINCH: the terminal's window size and the signal
+// of its change. All of the systems above, in <sys/ioctl.h> and <signal.h>.

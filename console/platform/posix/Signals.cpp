@@ -30,6 +30,9 @@ volatile std::sig_atomic_t endingSignal = 0;
 // write over the file-size limit raises is that write's error, which forgets
 // it again, and a signal that came after it then ends the run.
 volatile std::sig_atomic_t fileSizeFirst = 0;
+// Set when the terminal's window changed size, for the echo; no signal to
+// end on, and no wake-up: the width is read again between keys.
+volatile std::sig_atomic_t windowChanged = 0;
 
 // The signal that ends the run, or 0.
 int signalToEndBy() {
@@ -72,6 +75,11 @@ extern "C" void record(int signal) {
     const char byte = 0;
     [[maybe_unused]] const auto written = ::write(wakePipe[1], &byte, 1);
     errno = savedErrno;
+}
+
+// A new window size waits for the next key: nothing needs waking for it.
+extern "C" void recordWindowChange(int /*signal*/) {
+    windowChanged = 1;
 }
 
 // A fault cannot wait for the game: the modes go back here, and the signal,
@@ -227,6 +235,7 @@ void installSignalHandlers(bool terminal) {
         // SIGCONT also cuts short a read that a stop in the background left
         // waiting with the shell's modes.
         handle(SIGCONT, record);
+        handle(SIGWINCH, recordWindowChange, SA_RESTART);
         useFaultStack();
         for (const int signal : faults) {
             handle(signal, fault, static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK));
@@ -249,6 +258,14 @@ Event takeEvent() {
 
 void terminate() {
     posix::endBySignal(signalToEndBy());
+}
+
+bool takeWindowChange() {
+    if (windowChanged == 0) {
+        return false;
+    }
+    windowChanged = 0;
+    return true;
 }
 
 namespace posix {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The terminal's key table, read from its terminfo entry in the game's own
-// process: the file found as ncurses finds it, opened so that nothing can
-// block or take the terminal, and read by the game's own reader.
+// The terminal's key table and what the echo knows of its screen, read from
+// its terminfo entry in the game's own process: the file found as ncurses
+// finds it, opened so that nothing can block or take the terminal, and read
+// by the game's own reader.
 #include "console/platform/posix/TermInfo.hpp"
 
+#include "console/FixedBuffer.hpp"
 #include "console/input/KeyExceptions.hpp"
 #include "console/input/TermInfoEntry.hpp"
 #include "console/input/TermInfoSearch.hpp"
@@ -125,18 +127,50 @@ FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
     return {};
 }
 
-const KeyTable* terminalKeyTable() {
+namespace {
+
+// The three things the game takes from its terminal's entry.
+struct TerminalFacts {
+    const KeyTable* keys = nullptr;
+    bool wrapsBack = false;
+    FixedBuffer<32> cursorUp;
+};
+
+const TerminalFacts& terminalFacts() {
     static KeyTable table;
-    const Variables variables = environmentVariables();
-    // On the stack, whose pages the game has used already.
-    char pathRoom[maxEntryPath];
-    FoundEntry found = findEntry(variables.term, variables.terminfo, variables.home,
-                                 variables.terminfoDirs, pathRoom);
-    if (found.path.empty()) {
-        return nullptr;
-    }
-    addKeyExceptions(table, found.entry);
-    return &table;
+    static const TerminalFacts facts = [] {
+        TerminalFacts read;
+        const Variables variables = environmentVariables();
+        // On the stack, whose pages the game has used already.
+        char pathRoom[maxEntryPath];
+        const FoundEntry found = findEntry(variables.term, variables.terminfo, variables.home,
+                                           variables.terminfoDirs, pathRoom);
+        if (found.path.empty()) {
+            return read;
+        }
+        addKeyExceptions(table, found.entry);
+        read.keys = &table;
+        read.wrapsBack = found.entry.wrapsBack();
+        if (found.entry.cursorUp().size() <= read.cursorUp.room()) {
+            read.cursorUp.append(found.entry.cursorUp());
+        }
+        return read;
+    }();
+    return facts;
+}
+
+} // namespace
+
+const KeyTable* terminalKeyTable() {
+    return terminalFacts().keys;
+}
+
+bool terminalWrapsBack() {
+    return terminalFacts().wrapsBack;
+}
+
+std::string_view terminalCursorUp() {
+    return terminalFacts().cursorUp.view();
 }
 
 } // namespace console::platform::posix

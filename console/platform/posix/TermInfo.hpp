@@ -37,8 +37,15 @@ struct FoundEntry {
 FoundEntry findEntry(const char* term, const char* terminfo, const char* home,
                      const char* terminfoDirs, std::span<char> pathRoom);
 
-// The key table of the game's terminal, read from the entry of TERM the first
-// time it is asked for; null where there is none.
+// What the game takes from its terminal's entry: the entry of TERM, found
+// from the environment as findEntry() finds it, read once, the first time any
+// of the three is asked for. The key table is null, Backspace does not wrap
+// back and cuu1 is empty where no entry is found.
 const KeyTable* terminalKeyTable();
+// The entry's bw: Backspace at the first column goes on to the row above.
+bool terminalWrapsBack();
+// The entry's cuu1, the cursor one row up; empty where it has none, or one
+// longer than the game keeps.
+std::string_view terminalCursorUp();
 
 } // namespace console::platform::posix

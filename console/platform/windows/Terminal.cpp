@@ -69,6 +69,34 @@ Pipe lookIntoPipe() {
     return GetLastError() == ERROR_BROKEN_PIPE ? Pipe::ended : Pipe::unseen;
 }
 
+// The width of the echo's screen buffer, 0 where there is none; and the
+// width that the echo was last given.
+SHORT bufferWidth() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (echo == INVALID_HANDLE_VALUE || GetConsoleScreenBufferInfo(echo, &info) == FALSE) {
+        return 0;
+    }
+    return info.dwSize.X > 0 ? info.dwSize.X : 0;
+}
+
+SHORT echoWidth = 0;
+
+// Moves the echo's cursor `count` rows up (A) or columns along (C), no
+// further than the buffer's edge.
+void moveCursor(char command, int count) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(echo, &info) == FALSE) {
+        return;
+    }
+    COORD at = info.dwCursorPosition;
+    if (command == 'A') {
+        at.Y = static_cast<SHORT>(at.Y > count ? at.Y - count : 0);
+    } else if (command == 'C') {
+        at.X = static_cast<SHORT>(info.dwSize.X - at.X > count ? at.X + count : info.dwSize.X - 1);
+    }
+    SetConsoleCursorPosition(echo, at);
+}
+
 // The final wait's read of a pipe that cannot be looked into has returned:
 // a byte came, or the end of input.
 bool unseenPipeReadReturned = false;
@@ -257,9 +285,37 @@ void writeOutputNow(std::string_view bytes) {
 }
 
 void writeEcho(std::string_view bytes) {
-    if (echo != INVALID_HANDLE_VALUE) {
-        writeConsole(echo, bytes);
+    if (echo == INVALID_HANDLE_VALUE) {
+        return;
     }
+    // The echo moves the cursor up and along by ECMA-48's CUU and CUF, which
+    // the console's own output need not know: they are made on its cursor.
+    for (std::size_t move = bytes.find("\x1b["); move != std::string_view::npos;
+         move = bytes.find("\x1b[")) {
+        writeConsole(echo, bytes.substr(0, move));
+        bytes.remove_prefix(move + 2);
+        int count = 0;
+        std::size_t end = 0;
+        for (; end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9'; ++end) {
+            count = count * 10 + (bytes[end] - '0');
+        }
+        if (end == bytes.size()) {
+            return;
+        }
+        moveCursor(bytes[end], count > 0 ? count : 1);
+        bytes.remove_prefix(end + 1);
+    }
+    writeConsole(echo, bytes);
+}
+
+EchoScreen echoScreen() {
+    echoWidth = bufferWidth();
+    // Its Backspace stops at the first column.
+    return {static_cast<std::size_t>(echoWidth), false, {}};
+}
+
+bool takeWindowChange() {
+    return bufferWidth() != echoWidth;
 }
 
 void discardInput() {
