@@ -25,4 +25,10 @@
 #endif
 //
 // TIOCGWINSZ (ioctl) and SIGWINCH: the terminal's window size and the signal
-// of its change. All of the systems above, in <sys/ioctl.h> and <signal.h>.
+// of its change. All of the systems above, in <sys/ioctl.h> and <signal.h>;
+// the BSDs and macOS declare SIGWINCH only beyond POSIX, as SIGEMT, and it
+// is 28 on each of them.
+#if !defined(SIGWINCH) &&                                                                          \
+    (defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || defined(__APPLE__))
+#define SIGWINCH 28
+#endif
