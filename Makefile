@@ -117,10 +117,11 @@ test-cross: packages-cross $(CROSS_BUILD)/sysroot/complete $(CROSS_BUILD)/config
 
 # The Debian package for ARCH, cross-built as Debian builds it
 # (dpkg-buildpackage -a ARCH -Pcross,nocheck) from a copy of the tree, in
-# build-ARCH/package. The architecture's libncurses-dev and C library are
-# the sysroot's rather than installed packages, so the build dependencies
-# are not checked (-d): CMake finds libtinfo and term.h in the sysroot, and
-# dpkg-shlibdeps the libraries and their symbols files.
+# build-ARCH/package. The build dependencies are checked: with the profiles
+# cross and nocheck, debian/control asks for debhelper and cmake alone, which
+# run on this machine. The sysroot stands in for the architecture's C library,
+# which is not installed here: dpkg-shlibdeps finds libc.so.6 through
+# LD_LIBRARY_PATH, and its symbols in the sysroot's DEBIAN/symbols.
 package-cross: packages-package-cross $(CROSS_BUILD)/sysroot/complete
 	@rm -rf $(CROSS_BUILD)/package && mkdir -p $(CROSS_BUILD)/package/source
 	@git ls-files -z | xargs -0 cp --parents -t $(CROSS_BUILD)/package/source
@@ -129,9 +130,8 @@ package-cross: packages-package-cross $(CROSS_BUILD)/sysroot/complete
 	  gnu_type=$$(dpkg-architecture -a$(ARCH) -qDEB_HOST_GNU_TYPE 2>/dev/null); \
 	  cd $(CROSS_BUILD)/package/source && \
 	  CC=$$gnu_type-gcc CXX=$$gnu_type-g++ DEB_BUILD_OPTIONS=nocheck \
-	  CMAKE_INCLUDE_PATH=$$sysroot/usr/include CMAKE_LIBRARY_PATH=$$sysroot/usr/lib/$$multiarch \
 	  LD_LIBRARY_PATH=$$sysroot/lib/$$multiarch \
-	  dpkg-buildpackage -a $(ARCH) -Pcross,nocheck -d -b -us -uc -j$(JOBS) >../build.log 2>&1 || \
+	  dpkg-buildpackage -a $(ARCH) -Pcross,nocheck -b -us -uc -j$(JOBS) >../build.log 2>&1 || \
 	  { tail -40 ../build.log; echo "dpkg-buildpackage -a $(ARCH) failed: $(CROSS_BUILD)/package/build.log" >&2; exit 1; }
 	@ls $(CROSS_BUILD)/package/*.deb
 
