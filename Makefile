@@ -161,7 +161,8 @@ install: build
 # time, so that a tree configured before takes the flags of now. It is packed
 # as debhelper packs it: installed into a tree and stripped, its control file
 # made by dpkg-gencontrol from debian/control with the libraries that
-# dpkg-shlibdeps finds, its checksums, and dpkg-deb. Its times are those of
+# dpkg-shlibdeps finds, its lintian overrides as dh_lintian installs them,
+# its checksums, and dpkg-deb. Its times are those of
 # debian/changelog's last entry, and the modes of its parts are the same
 # under any umask.
 PACKAGE_BUILD := $(BUILD)-package
@@ -179,6 +180,7 @@ package: packages-package
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) $(QUIET)
 	@umask 022 && rm -rf $(PACKAGE_ROOT) && \
 	  DESTDIR=$(abspath $(PACKAGE_ROOT)) cmake --install $(PACKAGE_BUILD) --prefix /usr --strip >/dev/null && \
+	  install -D -m 0644 debian/zantil.lintian-overrides $(PACKAGE_ROOT)/usr/share/lintian/overrides/zantil && \
 	  mkdir $(PACKAGE_ROOT)/DEBIAN && \
 	  dpkg-shlibdeps -T$(PACKAGE_BUILD)/substvars $(PACKAGE_ROOT)/usr/games/zantil && \
 	  dpkg-gencontrol -pzantil -P$(PACKAGE_ROOT) -T$(PACKAGE_BUILD)/substvars -f$(PACKAGE_BUILD)/files \
