@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Packs the Windows release: cmake -DPROGRAM=zantil.exe -DSOURCE=<source tree>
 # -DVERSION=<version> -DFOLDER=<folder name> -DZIP=<zip> -P WindowsZip.cmake.
-# The texts get the version for @VERSION@ and CR LF line ends; every entry gets the time of SOURCE_DATE_EPOCH (the files' own
-# times where it is unset) and a fixed mode.
+# The texts get the version for @VERSION@, their title's underline as long as
+# the title, and CR LF line ends; every entry gets the time of
+# SOURCE_DATE_EPOCH (the files' own times where it is unset) and a fixed mode.
 set(stage ${FOLDER})
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage})
@@ -13,6 +14,12 @@ foreach(text "windows/README.txt;README.txt" "LICENSE;LICENSE.txt")
   file(READ ${SOURCE}/${from} content)
   string(CONFIGURE "${content}" content @ONLY)
   string(REPLACE "\r\n" "\n" content "${content}")
+  # A title's underline as long as the title, whatever the version's length.
+  if(content MATCHES "^([^\n]*)\n=+\n")
+    string(LENGTH "${CMAKE_MATCH_1}" width)
+    string(REPEAT "=" ${width} rule)
+    string(REGEX REPLACE "^([^\n]*)\n=+\n" "\\1\n${rule}\n" content "${content}")
+  endif()
   string(REPLACE "\n" "\r\n" content "${content}")
   file(WRITE ${stage}/${to} "${content}")
 endforeach()
