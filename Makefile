@@ -253,7 +253,8 @@ fuzz: packages-analysis
 # Static analysis of the project's own code: clang-tidy with .clang-tidy, and cppcheck.
 LINT_BUILD := $(BUILD)-lint
 # The Windows files need the Windows headers; the Windows build checks them with -Werror.
-LINT_SOURCES := $(filter-out tests/WindowsKeysTest.cpp tests/support/ConsoleModes.cpp,$(wildcard console/*.cpp \
+LINT_SOURCES := $(filter-out tests/WindowsKeysTest.cpp tests/support/ConsoleModes.cpp \
+                  tests/support/ConsoleRecords.cpp,$(wildcard console/*.cpp \
                 console/input/*.cpp console/platform/posix/*.cpp game/*.cpp tests/*.cpp tests/support/*.cpp)) \
                 main.cpp
 lint: packages-analysis
