@@ -120,10 +120,11 @@ test-cross: packages-cross $(CROSS_BUILD)/sysroot/complete $(CROSS_BUILD)/config
 
 # The Debian package for ARCH, cross-built as Debian builds it
 # (dpkg-buildpackage -a ARCH -Pcross,nocheck) from a copy of the tree, in
-# build-ARCH/package. The architecture's libncurses-dev and C library are
-# the sysroot's rather than installed packages, so the build dependencies
-# are not checked (-d): CMake finds libtinfo and term.h in the sysroot, and
-# dpkg-shlibdeps the libraries and their symbols files.
+# build-ARCH/package. The build dependencies are checked: with the profiles
+# cross and nocheck, debian/control asks for debhelper and cmake alone, which
+# run on this machine. The sysroot stands in for the architecture's C library,
+# which is not installed here: dpkg-shlibdeps finds libc.so.6 through
+# LD_LIBRARY_PATH, and its symbols in the sysroot's DEBIAN/symbols.
 package-cross: packages-package-cross $(CROSS_BUILD)/sysroot/complete
 	@rm -rf $(CROSS_BUILD)/package && mkdir -p $(CROSS_BUILD)/package/source
 	@git ls-files -z | xargs -0 cp --parents -t $(CROSS_BUILD)/package/source
@@ -132,9 +133,8 @@ package-cross: packages-package-cross $(CROSS_BUILD)/sysroot/complete
 	  gnu_type=$$(dpkg-architecture -a$(ARCH) -qDEB_HOST_GNU_TYPE 2>/dev/null); \
 	  cd $(CROSS_BUILD)/package/source && \
 	  CC=$$gnu_type-gcc CXX=$$gnu_type-g++ DEB_BUILD_OPTIONS=nocheck \
-	  CMAKE_INCLUDE_PATH=$$sysroot/usr/include CMAKE_LIBRARY_PATH=$$sysroot/usr/lib/$$multiarch \
 	  LD_LIBRARY_PATH=$$sysroot/lib/$$multiarch \
-	  dpkg-buildpackage -a $(ARCH) -Pcross,nocheck -d -b -us -uc -j$(JOBS) >../build.log 2>&1 || \
+	  dpkg-buildpackage -a $(ARCH) -Pcross,nocheck -b -us -uc -j$(JOBS) >../build.log 2>&1 || \
 	  { tail -40 ../build.log; echo "dpkg-buildpackage -a $(ARCH) failed: $(CROSS_BUILD)/package/build.log" >&2; exit 1; }
 	@ls $(CROSS_BUILD)/package/*.deb
 
@@ -164,7 +164,8 @@ install: build
 # time, so that a tree configured before takes the flags of now. It is packed
 # as debhelper packs it: installed into a tree and stripped, its control file
 # made by dpkg-gencontrol from debian/control with the libraries that
-# dpkg-shlibdeps finds, its checksums, and dpkg-deb. Its times are those of
+# dpkg-shlibdeps finds, its lintian overrides as dh_lintian installs them,
+# its checksums, and dpkg-deb. Its times are those of
 # debian/changelog's last entry, and the modes of its parts are the same
 # under any umask.
 PACKAGE_BUILD := $(BUILD)-package
@@ -182,6 +183,7 @@ package: packages-package
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) $(QUIET)
 	@umask 022 && rm -rf $(PACKAGE_ROOT) && \
 	  DESTDIR=$(abspath $(PACKAGE_ROOT)) cmake --install $(PACKAGE_BUILD) --prefix /usr --strip >/dev/null && \
+	  install -D -m 0644 debian/zantil.lintian-overrides $(PACKAGE_ROOT)/usr/share/lintian/overrides/zantil && \
 	  mkdir $(PACKAGE_ROOT)/DEBIAN && \
 	  dpkg-shlibdeps -T$(PACKAGE_BUILD)/substvars $(PACKAGE_ROOT)/usr/games/zantil && \
 	  dpkg-gencontrol -pzantil -P$(PACKAGE_ROOT) -T$(PACKAGE_BUILD)/substvars -f$(PACKAGE_BUILD)/files \
@@ -257,7 +259,8 @@ fuzz: packages-analysis
 # Static analysis of the project's own code: clang-tidy with .clang-tidy, and cppcheck.
 LINT_BUILD := $(BUILD)-lint
 # The Windows files need the Windows headers; the Windows build checks them with -Werror.
-LINT_SOURCES := $(filter-out tests/WindowsKeysTest.cpp tests/support/ConsoleModes.cpp,$(wildcard console/*.cpp \
+LINT_SOURCES := $(filter-out tests/WindowsKeysTest.cpp tests/support/ConsoleModes.cpp \
+                  tests/support/ConsoleRecords.cpp,$(wildcard console/*.cpp \
                 console/input/*.cpp console/platform/posix/*.cpp game/*.cpp tests/*.cpp tests/support/*.cpp)) \
                 main.cpp
 lint: packages-analysis

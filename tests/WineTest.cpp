@@ -479,6 +479,69 @@ TEST(WineConsole, StandardInputThatCanNeverBeReadStopsTheRunWithError100AtOnce) 
     }
 }
 
+// The wait of a window of its own ends on a key press, and on nothing else
+// that the console's input holds: wine's terminal sends a key's press and
+// release together, so the records are written into the game's console by
+// a helper (support/ConsoleRecords.cpp), which runs the game alone on the
+// console and writes them once the test makes the file `signal`.
+TEST(WineConsole, TheWaitOfAWindowOfItsOwnEndsOnAKeyPressOnly) {
+    const std::filesystem::path game = testing_support::programPath();
+    const auto helper = game.parent_path() / "tests" / "zantil_console_records.exe";
+    ASSERT_TRUE(std::filesystem::exists(helper));
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* endingKey;
+        const char* lastLine;
+        int status;
+        std::vector<std::string> records;
+    };
+    constexpr const char* report = "Runtime error 201 at 57B6:001E.";
+    const Case cases[] = {
+        {"a key release after a report", "7 50", "\r", report, 201, {"release"}},
+        {"a lone Shift after a report", "7 50", "\r", report, 201, {"shift"}},
+        {"a focus after a report", "7 50", "\r", report, 201, {"focus"}},
+        {"a mouse button after a report", "7 50", "\r", report, 201, {"mouse"}},
+        {"all of them after a break",
+         "1 2",
+         "\x03",
+         "1 2^C",
+         255,
+         {"release", "shift", "focus", "mouse"}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string mark =
+            "records " + std::to_string(::getpid()) + " " + std::to_string(++number);
+        const std::filesystem::path signal =
+            std::filesystem::temp_directory_path() /
+            ("zantil-records-" + std::to_string(::getpid()) + "-" + std::to_string(number));
+        std::vector<std::string> shell = {
+            "/bin/sh",       "-c",          R"(exec wine "$@")", "wine",
+            helper.string(), game.string(), signal.string()};
+        shell.insert(shell.end(), c.records.begin(), c.records.end());
+        TerminalRun run({.shell = shell, .environment = {{"ZANTIL_WINE_MARK", mark}}});
+        ASSERT_TRUE(ready(run)) << run.output();
+        const pid_t waiting = gameMarked(mark);
+        ASSERT_GT(waiting, 0);
+        run.type(c.typed);
+        ASSERT_TRUE(screenShows(run, c.typed)) << run.output();
+        ASSERT_TRUE(run.waitAsleep(waiting));
+        run.type(c.endingKey);
+        ASSERT_TRUE(screenShows(run, c.lastLine)) << run.output();
+        ASSERT_TRUE(run.waitAsleep(waiting));
+        std::ofstream(signal).close();
+        const bool written = run.waitUntil(
+            [&](const std::string&) { return !std::filesystem::exists(signal); }, 10s);
+        std::filesystem::remove(signal);
+        ASSERT_TRUE(written) << "the helper wrote no records\n" << run.output();
+        EXPECT_TRUE(staysForAKey(run)) << "only a key press may end the wait\n" << run.output();
+        run.type("x");
+        EXPECT_EQ(run.wait(10s).status, c.status) << run.output();
+    }
+}
+
 TEST(WineConsole, AnEmptyPipeIsWaitedOnWithoutProcessorTime) {
     const std::string mark = "an empty pipe " + std::to_string(::getpid());
     TerminalRun run = runFromTeller("quiet-pipe", mark);
