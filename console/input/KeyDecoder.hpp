@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "console/input/ByteWords.hpp"
+#include "console/input/Ecma48.hpp"
 #include "console/input/Key.hpp"
 #include "console/input/KeyTable.hpp"
 
@@ -68,7 +70,49 @@ Reading grammarReading(std::string_view bytes, const Key& key);
 // shape of nearly every terminal's keys: found in one pass, without its end
 // looked for first. Null for any other string, for ESC [ [ and ESC [ M,
 // which the grammar reads otherwise, and where no NUL comes before `limit`.
-const Key* plainKeyString(const char* bytes, const char* limit);
+// Inline: a terminal's entry is walked with it, a string at a time.
+inline const Key* plainKeyString(const char* bytes, const char* limit) {
+    static constexpr Key ignored = keyOf(KeyKind::ignored);
+    const std::ptrdiff_t size = limit - bytes;
+    if (size < 4 || static_cast<unsigned char>(bytes[0]) != ecma48::esc ||
+        (bytes[1] != '[' && bytes[1] != 'O')) {
+        return nullptr;
+    }
+    const auto hold = static_cast<std::ptrdiff_t>(grammarHold);
+    const char* final = bytes + 2;
+    if (size > hold) {
+        // No limit within the grammar's hold: the first byte past the
+        // parameters is found in one look at the first eight bytes, which a
+        // terminal's key strings rarely fill (ESC and [ or O are none).
+        const std::uint64_t past = byteWords::nonParameterBytes(byteWords::littleWord(bytes));
+        final = bytes + byteWords::firstNonZero(past & ~std::uint64_t{0xFFFF});
+        while (final - bytes < hold && ecma48::isParameter(static_cast<unsigned char>(*final))) {
+            ++final;
+        }
+        // A string that reaches the hold is no key of the grammar's.
+        if (final - bytes == hold) {
+            return nullptr;
+        }
+    } else {
+        while (final != limit && ecma48::isParameter(static_cast<unsigned char>(*final))) {
+            ++final;
+        }
+        if (limit - final < 2) {
+            return nullptr;
+        }
+    }
+    if (!ecma48::isFinal(static_cast<unsigned char>(final[0])) || final[1] != '\0') {
+        return nullptr;
+    }
+    if (final - bytes > 2) {
+        return &ignored;
+    }
+    if (bytes[1] == 'O') {
+        const Key* keypad = keypadKey(final[0]);
+        return keypad != nullptr ? keypad : &ignored;
+    }
+    return final[0] == '[' || final[0] == 'M' ? nullptr : &ignored;
+}
 
 // Turns the bytes a terminal sends into keys, one at a time: it holds the
 // bytes not yet taken, decides at their front, and takes what the key used.

@@ -75,13 +75,15 @@ class Starts {
 // looked for: nearly every string of a terminal. The Backspace, the Enter
 // and the mouse prefix, whose names make them more than their bytes, and the
 // keypad codes, which may be named twice, are read the long way.
-bool plainIgnoredKey(const char* bytes, const char* limit, char second) {
-    if (second == 'b' || second == 'e' || second == 'm') {
-        return false; // kbs, kent, kmous, and a few more
+struct PlainIgnoredKey {
+    bool operator()(const char* bytes, const char* limit, char second) const {
+        if (second == 'b' || second == 'e' || second == 'm') {
+            return false; // kbs, kent, kmous, and a few more
+        }
+        const Key* key = plainKeyString(bytes, limit);
+        return key != nullptr && key->kind == KeyKind::ignored;
     }
-    const Key* key = plainKeyString(bytes, limit);
-    return key != nullptr && key->kind == KeyKind::ignored;
-}
+};
 
 // How the grammar reads a key string of the entry that the table may hold.
 Reading readingOf(const KeyString& key) {
@@ -102,7 +104,7 @@ Reading readingOf(const KeyString& key) {
 void addPass(KeyTable& table, TermInfoEntry entry, Starts& starts, bool first) {
     KeypadCodes keypad;
     KeyString key;
-    while (entry.next(key, first ? plainIgnoredKey : nullptr)) {
+    while (first ? entry.next(key, PlainIgnoredKey{}) : entry.next(key)) {
         if (key.name == "kmous") {
             if (first) {
                 table.add(key.name, key.bytes);

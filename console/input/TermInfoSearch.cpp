@@ -70,9 +70,13 @@ bool TermInfoSearch::nextDirectory(std::string_view& directory, std::string_view
             ++source_;
         }
     }
-    const std::size_t colon = rest_.find(':');
-    const bool last = colon == std::string_view::npos;
-    directory = rest_.substr(0, colon);
+    // A look at each byte: find() would call memchr for each directory.
+    std::size_t colon = 0;
+    while (colon < rest_.size() && rest_[colon] != ':') {
+        ++colon;
+    }
+    const bool last = colon == rest_.size();
+    directory = {rest_.data(), colon};
     // The home directory's name ends its source's text.
     suffix = last && source_ == home ? homeDirectory : std::string_view();
     if (last) {
@@ -100,9 +104,13 @@ bool TermInfoSearch::makePath(std::string_view directory, std::string_view suffi
     if (length > room_.size()) {
         return false;
     }
+    // A byte at a time: the parts are short, and std::copy would call
+    // memmove for each.
     char* at = room_.data();
     for (const std::string_view part : parts) {
-        at = std::copy(part.begin(), part.end(), at);
+        for (const char ch : part) {
+            *at++ = ch;
+        }
     }
     *at = '\0';
     return true;
