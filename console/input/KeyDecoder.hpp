@@ -74,18 +74,21 @@ Reading grammarReading(std::string_view bytes, const Key& key);
 inline const Key* plainKeyString(const char* bytes, const char* limit) {
     static constexpr Key ignored = keyOf(KeyKind::ignored);
     const std::ptrdiff_t size = limit - bytes;
-    if (size < 4 || static_cast<unsigned char>(bytes[0]) != ecma48::esc ||
-        (bytes[1] != '[' && bytes[1] != 'O')) {
-        return nullptr;
-    }
     const auto hold = static_cast<std::ptrdiff_t>(grammarHold);
     const char* final = bytes + 2;
     if (size > hold) {
-        // No limit within the grammar's hold: the first byte past the
-        // parameters is found in one look at the first eight bytes, which a
-        // terminal's key strings rarely fill (ESC and [ or O are none).
-        const std::uint64_t past = byteWords::nonParameterBytes(byteWords::littleWord(bytes));
-        final = bytes + byteWords::firstNonZero(past & ~std::uint64_t{0xFFFF});
+        // No limit within the grammar's hold: the introducer, and the first
+        // byte past the parameters, are found in one look at the first eight
+        // bytes, which a terminal's key strings rarely fill.
+        const std::uint64_t word = byteWords::littleWord(bytes);
+        const std::uint64_t introducer = word & 0xFFFFU;
+        if (introducer != (ecma48::esc | std::uint64_t{'['} << 8U) &&
+            introducer != (ecma48::esc | std::uint64_t{'O'} << 8U)) {
+            return nullptr;
+        }
+        // ESC and [ or O are no parameters.
+        const std::uint64_t past = byteWords::nonParameterBytes(word) & ~std::uint64_t{0xFFFF};
+        final = bytes + byteWords::firstNonZero(past);
         while (final - bytes < hold && ecma48::isParameter(static_cast<unsigned char>(*final))) {
             ++final;
         }
@@ -94,6 +97,10 @@ inline const Key* plainKeyString(const char* bytes, const char* limit) {
             return nullptr;
         }
     } else {
+        if (size < 4 || static_cast<unsigned char>(bytes[0]) != ecma48::esc ||
+            (bytes[1] != '[' && bytes[1] != 'O')) {
+            return nullptr;
+        }
         while (final != limit && ecma48::isParameter(static_cast<unsigned char>(*final))) {
             ++final;
         }
