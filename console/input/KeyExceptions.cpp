@@ -81,10 +81,12 @@ class Starts {
 // whose names begin as theirs.
 class PlainKeyStrings {
   public:
-    explicit PlainKeyStrings(KeypadCodes& keypad) : keypad_(&keypad) {}
+    // Without `passing` it passes over none: one walk serves both passes,
+    // and the program holds one copy of it.
+    PlainKeyStrings(KeypadCodes& keypad, bool passing) : keypad_(&keypad), passing_(passing) {}
 
     bool operator()(const char* bytes, const char* limit, char second) const {
-        if (second == 'b' || second == 'e' || second == 'm') {
+        if (!passing_ || second == 'b' || second == 'e' || second == 'm') {
             return false; // kbs, kent, kmous, and a few more
         }
         const Key* key = plainKeyString(bytes, limit);
@@ -99,6 +101,7 @@ class PlainKeyStrings {
 
   private:
     KeypadCodes* keypad_;
+    bool passing_;
 };
 
 // How the grammar reads a key string of the entry that the table may hold.
@@ -120,7 +123,7 @@ Reading readingOf(const KeyString& key) {
 void addPass(KeyTable& table, TermInfoEntry entry, Starts& starts, bool first) {
     KeypadCodes keypad;
     KeyString key;
-    while (first ? entry.next(key, PlainKeyStrings(keypad)) : entry.next(key)) {
+    while (entry.next(key, PlainKeyStrings(keypad, first))) {
         if (key.name == "kmous") {
             if (first) {
                 table.add(key.name, key.bytes);
