@@ -20,6 +20,8 @@ struct KeyString {
     std::string_view bytes;
 };
 
+// What the walk of TermInfoEntry::next(), a template and so defined in this
+// header, needs to know of an entry's bytes.
 namespace entryBytes {
 
 // The standard string capabilities that are keys, by their index among the
