@@ -297,6 +297,45 @@ TEST(TermInfoEntry, ReadsBwAndCuu1AsLibtinfoDoes) {
     }
 }
 
+// Strings that look like the grammar's in their first eight bytes, or end
+// past them or near its hold: the lean table decodes each as a table of
+// every string does, alone and with more after it.
+TEST(KeyExceptions, StringsAroundOneWordAndTheHoldDecodeAsThroughAFullTable) {
+    const std::string thirty(28, '1'); // ESC [, the parameters, the final: 31 bytes
+    TemporaryDirectory directory;
+    ASSERT_TRUE(testing_support::compileEntry(
+        directory.path(), "zw|key strings at the edges of a look,\n"
+                          "\tkf1=\\E[ 1A, kf2=\\E[1/A, kf3=\\E[1;2;3;4;5A, kf4=\\E[12345~,\n"
+                          "\tkf5=\\E[123456~, kf6=\\E[1;2A\\E, kf7=\\E[1\\EA, kf8=\\EOp1,\n"
+                          "\tkf9=\\E[" +
+                              thirty + "A, kf10=\\E[" + thirty + "1A, kf11=\\E[" + thirty +
+                              "11A,\n"));
+    const std::string bytes =
+        testing_support::readBytes(testing_support::entryPath(directory.path(), "zw"));
+    const console::TermInfoEntry entry(bytes);
+    ASSERT_TRUE(entry.valid());
+    auto full = std::make_unique<console::KeyTable>();
+    auto lean = std::make_unique<console::KeyTable>();
+    console::addKeyExceptions(*lean, entry);
+    console::TermInfoEntry keys = entry;
+    console::KeyString key;
+    std::vector<std::string> strings;
+    while (keys.next(key)) {
+        full->add(key.name, key.bytes);
+        strings.emplace_back(key.bytes);
+    }
+    ASSERT_EQ(strings.size(), 11U);
+    for (const std::string& string : strings) {
+        for (const std::string& typed : {string, string + " 1"}) {
+            for (const bool byteAtATime : {false, true}) {
+                EXPECT_EQ(keysOf(lean.get(), typed, byteAtATime),
+                          keysOf(full.get(), typed, byteAtATime))
+                    << testing_support::escaped(typed);
+            }
+        }
+    }
+}
+
 // An entry with keys of every kind: standard ones, extended ones (some of
 // names of its own), an extended boolean and number, a cancelled key, an
 // empty one, and strings that are no keys; its names and booleans, its string

@@ -324,30 +324,6 @@ Reading grammarReading(std::string_view bytes, const Key& key) {
     return reading;
 }
 
-const Key* plainKeyString(const char* bytes, const char* limit) {
-    static constexpr Key ignored = keyOf(KeyKind::ignored);
-    if (limit - bytes < 4 || static_cast<unsigned char>(bytes[0]) != esc ||
-        (bytes[1] != '[' && bytes[1] != 'O')) {
-        return nullptr;
-    }
-    const char* final = bytes + 2;
-    while (final != limit && isParameter(static_cast<unsigned char>(*final))) {
-        ++final;
-    }
-    if (limit - final < 2 || !isFinal(static_cast<unsigned char>(final[0])) || final[1] != '\0' ||
-        final - bytes >= static_cast<std::ptrdiff_t>(grammarHold)) {
-        return nullptr;
-    }
-    if (final - bytes > 2) {
-        return &ignored;
-    }
-    if (bytes[1] == 'O') {
-        const Key* keypad = keypadKey(final[0]);
-        return keypad != nullptr ? keypad : &ignored;
-    }
-    return final[0] == '[' || final[0] == 'M' ? nullptr : &ignored;
-}
-
 const KeyTable* KeyDecoder::table() {
     if (!asked_) {
         asked_ = true;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "console/input/ByteWords.hpp"
+#include "console/input/Ecma48.hpp"
 #include "console/input/Key.hpp"
 #include "console/input/KeyTable.hpp"
 
@@ -67,12 +69,64 @@ enum class Reading : std::uint8_t {
 };
 Reading grammarReading(std::string_view bytes, const Key& key);
 
+// Where the parameters of the string at `bytes` end, if it begins with
+// ESC [ or ESC O, has a byte after its parameters before `limit`, and they
+// end within the grammar's hold; null otherwise.
+inline const char* parametersEnd(const char* bytes, const char* limit) {
+    const std::ptrdiff_t size = limit - bytes;
+    const auto hold = static_cast<std::ptrdiff_t>(grammarHold);
+    const char* end = bytes + 2;
+    if (size > hold) {
+        // No limit within the grammar's hold: the introducer, and the first
+        // byte past the parameters, are found in one look at the first eight
+        // bytes, which a terminal's key strings rarely fill.
+        const std::uint64_t word = byteWords::littleWord(bytes);
+        const std::uint64_t introducer = word & 0xFFFFU;
+        if (introducer != (ecma48::esc | std::uint64_t{'['} << 8U) &&
+            introducer != (ecma48::esc | std::uint64_t{'O'} << 8U)) {
+            return nullptr;
+        }
+        // ESC and [ or O are no parameters.
+        const std::uint64_t past = byteWords::nonParameterBytes(word) & ~std::uint64_t{0xFFFF};
+        end = bytes + byteWords::firstNonZero(past);
+        while (end - bytes < hold && ecma48::isParameter(static_cast<unsigned char>(*end))) {
+            ++end;
+        }
+        // A string that reaches the hold is no key of the grammar's.
+        return end - bytes == hold ? nullptr : end;
+    }
+    if (size < 4 || static_cast<unsigned char>(bytes[0]) != ecma48::esc ||
+        (bytes[1] != '[' && bytes[1] != 'O')) {
+        return nullptr;
+    }
+    while (end != limit && ecma48::isParameter(static_cast<unsigned char>(*end))) {
+        ++end;
+    }
+    return limit - end < 2 ? nullptr : end;
+}
+
 // The key that the grammar reads all of the NUL-terminated key string at
 // `bytes` as, where it is ESC [ or ESC O, parameters and a final byte, the
 // shape of nearly every terminal's keys: found in one pass, without its end
 // looked for first. Null for any other string, for ESC [ [ and ESC [ M,
 // which the grammar reads otherwise, and where no NUL comes before `limit`.
-const Key* plainKeyString(const char* bytes, const char* limit);
+// Inline: a terminal's entry is walked with it, a string at a time.
+inline const Key* plainKeyString(const char* bytes, const char* limit) {
+    static constexpr Key ignored = keyOf(KeyKind::ignored);
+    const char* const final = parametersEnd(bytes, limit);
+    if (final == nullptr || !ecma48::isFinal(static_cast<unsigned char>(final[0])) ||
+        final[1] != '\0') {
+        return nullptr;
+    }
+    if (final - bytes > 2) {
+        return &ignored;
+    }
+    if (bytes[1] == 'O') {
+        const Key* keypad = keypadKey(final[0]);
+        return keypad != nullptr ? keypad : &ignored;
+    }
+    return final[0] == '[' || final[0] == 'M' ? nullptr : &ignored;
+}
 
 // Turns the bytes a terminal sends into keys, one at a time: it holds the
 // bytes not yet taken, decides at their front, and takes what the key used.

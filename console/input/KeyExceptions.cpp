@@ -70,18 +70,39 @@ class Starts {
     std::size_t count_ = 0;
 };
 
-// True for a key string that the grammar reads, all of it, as the ignored
-// key that the table would make of it, found without its end or its name
-// looked for: nearly every string of a terminal. The Backspace, the Enter
-// and the mouse prefix, whose names make them more than their bytes, and the
-// keypad codes, which may be named twice, are read the long way.
-bool plainIgnoredKey(const char* bytes, const char* limit, char second) {
-    if (second == 'b' || second == 'e' || second == 'm') {
-        return false; // kbs, kent, kmous, and a few more
+// The first pass's test of a key string, made before its end or its name's
+// is looked for. It passes over a string that the grammar reads, all of it,
+// as the ignored key that the table would make of it: nearly every string of
+// a terminal. It passes over a keypad code too, once it has noted the code
+// as come: where the name is neither the Backspace nor the Enter, the table
+// would make of it the key that the grammar gives, and the first of its names
+// counts. The Backspace, the Enter and the mouse prefix, whose names make
+// them more than their bytes, are read the long way, and so are a few more
+// whose names begin as theirs.
+class PlainKeyStrings {
+  public:
+    // Without `passing` it passes over none: one walk serves both passes,
+    // and the program holds one copy of it.
+    PlainKeyStrings(KeypadCodes& keypad, bool passing) : keypad_(&keypad), passing_(passing) {}
+
+    bool operator()(const char* bytes, const char* limit, char second) const {
+        if (!passing_ || second == 'b' || second == 'e' || second == 'm') {
+            return false; // kbs, kent, kmous, and a few more
+        }
+        const Key* key = plainKeyString(bytes, limit);
+        if (key == nullptr) {
+            return false;
+        }
+        if (key->kind != KeyKind::ignored) {
+            keypad_->first({bytes, 3}); // ESC O and the code's letter
+        }
+        return true;
     }
-    const Key* key = plainKeyString(bytes, limit);
-    return key != nullptr && key->kind == KeyKind::ignored;
-}
+
+  private:
+    KeypadCodes* keypad_;
+    bool passing_;
+};
 
 // How the grammar reads a key string of the entry that the table may hold.
 Reading readingOf(const KeyString& key) {
@@ -102,7 +123,7 @@ Reading readingOf(const KeyString& key) {
 void addPass(KeyTable& table, TermInfoEntry entry, Starts& starts, bool first) {
     KeypadCodes keypad;
     KeyString key;
-    while (entry.next(key, first ? plainIgnoredKey : nullptr)) {
+    while (entry.next(key, PlainKeyStrings(keypad, first))) {
         if (key.name == "kmous") {
             if (first) {
                 table.add(key.name, key.bytes);

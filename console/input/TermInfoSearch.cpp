@@ -2,6 +2,7 @@
 #include "console/input/TermInfoSearch.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace console {
 
@@ -70,9 +71,13 @@ bool TermInfoSearch::nextDirectory(std::string_view& directory, std::string_view
             ++source_;
         }
     }
-    const std::size_t colon = rest_.find(':');
-    const bool last = colon == std::string_view::npos;
-    directory = rest_.substr(0, colon);
+    // A look at each byte: find() would call memchr for each directory.
+    std::size_t colon = 0;
+    while (colon < rest_.size() && rest_[colon] != ':') {
+        ++colon;
+    }
+    const bool last = colon == rest_.size();
+    directory = {rest_.data(), colon};
     // The home directory's name ends its source's text.
     suffix = last && source_ == home ? homeDirectory : std::string_view();
     if (last) {
@@ -90,20 +95,31 @@ bool TermInfoSearch::nextDirectory(std::string_view& directory, std::string_view
 bool TermInfoSearch::makePath(std::string_view directory, std::string_view suffix) {
     static constexpr char hex[] = "0123456789abcdef";
     const auto first = static_cast<unsigned char>(name_[0]);
-    const char leaf[] = {pass_ == 0 ? name_[0] : hex[first >> 4U], hex[first & 0xFU]};
-    const std::string_view leafName(leaf, pass_ == 0 ? 1 : 2);
-    const std::string_view parts[] = {directory, suffix, "/", leafName, "/", name_};
-    std::size_t length = 1; // the NUL
-    for (const std::string_view part : parts) {
-        length += part.size();
-    }
+    const std::size_t leafSize = pass_ == 0 ? 1 : 2;
+    // The directory, its suffix, then /x/xterm or /78/xterm, and the NUL.
+    const std::size_t length = directory.size() + suffix.size() + leafSize + name_.size() + 3;
     if (length > room_.size()) {
         return false;
     }
     char* at = room_.data();
-    for (const std::string_view part : parts) {
-        at = std::copy(part.begin(), part.end(), at);
+    // The long parts in one copy each, the short ones a byte at a time.
+    const auto append = [&at](std::string_view part) {
+        if (!part.empty()) {
+            std::memcpy(at, part.data(), part.size());
+            at += part.size();
+        }
+    };
+    append(directory);
+    append(suffix);
+    *at++ = '/';
+    if (pass_ == 0) {
+        *at++ = name_[0];
+    } else {
+        *at++ = hex[first >> 4U];
+        *at++ = hex[first & 0xFU];
     }
+    *at++ = '/';
+    append(name_);
     *at = '\0';
     return true;
 }
